@@ -1,0 +1,304 @@
+#include "Kelvorn.h"
+
+#include "Blend.h"
+#include "CopySamples.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+double clamp01 (double x) noexcept { return std::min (std::max (x, 0.0), 1.0); }
+
+/** floor(v + 0.5), truncated to 32 bits as the selectors store it. */
+std::int32_t toSelector (double value) noexcept { return static_cast<std::int32_t> (std::floor (value + 0.5)); }
+
+void selectOneOf (std::int32_t selector, SmoothedValue& type0, SmoothedValue& type1, SmoothedValue& type2) noexcept
+{
+    type0.target = selector == 0 ? 1.0 : 0.0;
+    type2.target = selector == 2 ? 1.0 : 0.0;
+    type1.target = (selector != 0 && selector != 2) ? 1.0 : 0.0;
+}
+} // namespace
+
+KelvornInterface* createEngine()
+{
+    auto* engine = new Kelvorn();
+    engine->setSampleRate (48000.0);
+    engine->startFadeIn();
+    return engine;
+}
+
+Kelvorn::Kelvorn() = default;
+
+void Kelvorn::startFadeIn()
+{
+    fadeState = FadeState::Silent;
+    fadeGain = 0.0;
+    taskCounter = 0;
+
+    enableOn = true;
+    gain = 0.5;
+    dynamics1 = 0.5;
+    dynamics2 = 0.5;
+    level = 0.5;
+    bass = 0.5;
+    eq1 = 0.5;
+    eq2 = 0.5;
+    treble = 0.5;
+    gainType = 2;
+    dynamicsType = 2;
+    eqType = 2;
+    ampMode = 0;
+    blendLevel = 1.0;
+    cabinet.setEnabled (true);
+    boostOn = false;
+    boostLevel = 0.0;
+
+    reset();
+    updateParameters();
+    fadeState = FadeState::FadingIn;
+}
+
+void Kelvorn::setParameter (int index, double value)
+{
+    const bool flag = value >= 0.5;
+
+    switch (index)
+    {
+        case EngineInput::enable:        enableOn = flag; break;
+        case EngineInput::boostEnable:   boostOn = flag; break;
+        case EngineInput::gainType:      gainType = toSelector (value); break;
+        case EngineInput::dynamicsType:  dynamicsType = toSelector (value); break;
+        case EngineInput::eqType:        eqType = toSelector (value); break;
+        case EngineInput::gain:          gain = value; break;
+        case EngineInput::dynamics1:     dynamics1 = value; break;
+        case EngineInput::dynamics2:     dynamics2 = value; break;
+        case EngineInput::level:         level = value; break;
+        case EngineInput::bass:          bass = value; break;
+        case EngineInput::eq1:           eq1 = value; break;
+        case EngineInput::eq2:           eq2 = value; break;
+        case EngineInput::treble:        treble = value; break;
+        case EngineInput::boostLevel:    boostLevel = value; break;
+        case EngineInput::blendLevel:    blendLevel = value; break;
+        case EngineInput::ampMode:
+            ampMode = toSelector (value);
+            ampModeFilter.setMode (ampMode.load());
+            break;
+        case EngineInput::cabinetEnable: cabinet.setEnabled (flag); break;
+        default: break; // AMPT, CAB and anything out of range are not engine inputs
+    }
+}
+
+int Kelvorn::getStoredSelector (int index) const noexcept
+{
+    switch (index)
+    {
+        case EngineInput::gainType:     return gainType.load();
+        case EngineInput::dynamicsType: return dynamicsType.load();
+        case EngineInput::eqType:       return eqType.load();
+        case EngineInput::ampMode:      return ampMode.load();
+        default:                        return 0;
+    }
+}
+
+void Kelvorn::setImpulseResponse (const float* left, const float* right, int numSamples, double responseRate)
+{
+    cabinet.setImpulseResponse (left, right, numSamples, responseRate);
+}
+
+int Kelvorn::getBoostState() { return boostOn.load() ? 2 : 0; }
+
+int Kelvorn::getActivityState()
+{
+    if (! enableOn.load())
+        return 0;
+
+    const auto type = dynamicsType.load();
+    if (type < 0 || type > 2)
+        return 1;
+
+    return dynamics.holdCounter (type) > 0 ? 2 : 1;
+}
+
+void Kelvorn::setSampleRate (double newRate)
+{
+    sampleRate = newRate;
+    oversampling = newRate < 68100.0 ? 8 : newRate < 136200.0 ? 4 : newRate < 272400.0 ? 2 : 1;
+
+    gainStage.setRate (sampleRate, oversampling);
+    gainStage.updateRcClipper();
+    gainStage.updateShaper();
+
+    dynamics.setSampleRate (sampleRate);
+    dynamics.updateFeedbackLimiter();
+    dynamics.updateClipLimiter();
+    dynamics.updateKneeCompressor();
+
+    eqStage.setSampleRate (sampleRate);
+    eqStage.updateFourBandEq();
+    eqStage.updateSweepEq();
+    eqStage.updateBandSplitFilter();
+
+    ampModeFilter.setSampleRate (sampleRate);
+    ampModeFilter.updateAmpModeFilters();
+
+    cabinet.setEngineRate (sampleRate);
+    cabinet.prepareImpulseResponse();
+}
+
+void Kelvorn::reset()
+{
+    for (auto* value : { &enable, &drive, &gainStageLevel, &outputLevel, &blend,
+                         &gainWeights.bypass, &gainWeights.type0, &gainWeights.type1, &gainWeights.type2,
+                         &dynamicsWeights.type0, &dynamicsWeights.type1, &dynamicsWeights.type2,
+                         &toneWeights.type0, &toneWeights.type1, &toneWeights.type2 })
+        value->current = 0.0;
+
+    dcBlocker.reset();
+    gainStage.reset();
+    dynamics.reset();
+    eqStage.reset();
+    ampModeFilter.reset();
+
+    for (auto* buffer : { gainBuffer, dynamicsBuffer, toneInBuffer, toneOutBuffer, blendBuffer, ampBuffer, cabinetBuffer })
+        std::fill (buffer, buffer + stageBufferSize, 0.0);
+}
+
+void Kelvorn::updateParameters() noexcept
+{
+    enable.target = enableOn.load() ? 1.0 : 0.0;
+    drive.target = std::pow (clamp01 (gain.load()), 3.3481861612220527) * 4.99 + 0.01;
+    gainStageLevel.target = std::pow (10.0, (std::pow (clamp01 (boostLevel.load()), 0.4150374992788438) * 24.0 - 18.0) / 20.0);
+    outputLevel.target = std::pow (10.0, (std::pow (clamp01 (level.load()), 1.3219280948873622) * 30.0 - 24.0) / 20.0);
+    blend.target = blendLevel.load();
+
+    dynamics.setControls (dynamics1.load(), dynamics2.load());
+    eqStage.setBands (bass.load(), eq1.load(), eq2.load(), treble.load());
+    ampModeFilter.setMode (ampMode.load());
+    gainStage.enableCircuits();
+    dynamics.enableTypes();
+
+    if (boostOn.load())
+    {
+        gainWeights.bypass.target = 0.0;
+        selectOneOf (gainType.load(), gainWeights.type0, gainWeights.type1, gainWeights.type2);
+    }
+    else
+    {
+        gainWeights.bypass.target = 1.0;
+        gainWeights.type0.target = gainWeights.type1.target = gainWeights.type2.target = 0.0;
+    }
+
+    selectOneOf (dynamicsType.load(), dynamicsWeights.type0, dynamicsWeights.type1, dynamicsWeights.type2);
+    selectOneOf (eqType.load(), toneWeights.type0, toneWeights.type1, toneWeights.type2);
+}
+
+void Kelvorn::runTask (int task) noexcept
+{
+    switch (task)
+    {
+        case 0:  updateParameters(); break;
+        case 1:  gainStage.updateShaper(); break;
+        case 3:  gainStage.updateRcClipper(); break;
+        case 4:  eqStage.updateFourBandEq(); break;
+        case 5:  eqStage.updateSweepEq(); break;
+        case 6:  eqStage.updateBandSplitFilter(); break;
+        case 7:  dynamics.updateClipLimiter(); break;
+        case 8:  dynamics.updateFeedbackLimiter(); break;
+        case 9:  dynamics.updateKneeCompressor(); break;
+        case 11: ampModeFilter.updateAmpModeFilters(); break;
+        default: break; // 2 and 10 are idle slots
+    }
+}
+
+void Kelvorn::processChunk (const double* in, double* out, int m) noexcept
+{
+    const double a10 = chunkGlideCoefficient (m, levelGlideSeconds, sampleRate);
+
+    for (auto* weight : { &gainWeights.bypass, &gainWeights.type0, &gainWeights.type1, &gainWeights.type2,
+                          &dynamicsWeights.type0, &dynamicsWeights.type1, &dynamicsWeights.type2,
+                          &toneWeights.type0, &toneWeights.type1, &toneWeights.type2, &drive })
+        weight->glideGuarded (a10);
+
+    dcBlocker.updateCoefficients (sampleRate);
+
+    if (fadeState == FadeState::Silent)
+    {
+        std::fill (out, out + m, 0.0);
+    }
+    else
+    {
+        // From here until the cabinet, `out` holds the clean signal that the bypass and the blend read.
+        dcBlocker.process (in, out, m);
+        gainStage.process (out, gainBuffer, m, drive.current, gainWeights, gainStageLevel, a10);
+
+        copySamples (dynamicsBuffer, gainBuffer, m);
+        dynamics.process (dynamicsBuffer, m, dynamicsWeights);
+
+        copySamples (toneInBuffer, dynamicsBuffer, m);
+        eqStage.process (toneInBuffer, toneOutBuffer, m, toneWeights);
+
+        applyBlend (toneOutBuffer, out, blendBuffer, m, blend, a10);
+        ampModeFilter.process (blendBuffer, ampBuffer, m);
+        cabinet.process (ampBuffer, cabinetBuffer, m);
+        copySamples (out, cabinetBuffer, m);
+
+        outputLevel.glideGuarded (a10);
+        for (int i = 0; i < m; ++i)
+        {
+            out[i] *= outputLevel.current;
+            out[i] *= outputTrim;
+        }
+
+        const double fadeStep = 1.0 / (fadeInSeconds * sampleRate);
+        for (int i = 0; i < m; ++i)
+        {
+            if (fadeState == FadeState::FadingIn)
+            {
+                fadeGain += fadeStep;
+                if (fadeGain >= 1.0)
+                {
+                    fadeGain = 1.0;
+                    fadeState = FadeState::Steady;
+                }
+            }
+            out[i] *= fadeGain;
+        }
+
+        runTask (taskCounter);
+        taskCounter = taskCounter <= 10 ? taskCounter + 1 : 0;
+    }
+
+    enable.glideGuarded (a10);
+    const double e = enable.current;
+    for (int i = 0; i < m; ++i)
+        out[i] = out[i] * e + in[i] * (1.0 - e);
+}
+
+void Kelvorn::processDouble (const double* in, double* out, int numSamples)
+{
+    for (int start = 0; start < numSamples; start += maxChunk)
+    {
+        const int m = std::min (maxChunk, numSamples - start);
+        processChunk (in + start, out + start, m);
+    }
+}
+
+void Kelvorn::process (const float* in, float* out, int numSamples)
+{
+    double chunkIn[maxChunk];
+    double chunkOut[maxChunk];
+
+    for (int start = 0; start < numSamples; start += maxChunk)
+    {
+        const int m = std::min (maxChunk, numSamples - start);
+        for (int i = 0; i < m; ++i)
+            chunkIn[i] = static_cast<double> (in[start + i]);
+
+        processChunk (chunkIn, chunkOut, m);
+
+        for (int i = 0; i < m; ++i)
+            out[start + i] = static_cast<float> (chunkOut[i]);
+    }
+}

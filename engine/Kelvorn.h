@@ -1,0 +1,118 @@
+#pragma once
+
+#include "AmpModeFilter.h"
+#include "CabinetModule.h"
+#include "DcBlocker.h"
+#include "DynamicsSection.h"
+#include "EngineInputs.h"
+#include "EqStage.h"
+#include "GainStage.h"
+#include "KelvornInterface.h"
+#include "Smoothing.h"
+
+#include <atomic>
+#include <cstdint>
+
+/** The amp-model engine. Processing runs in chunks of at most 16 samples; every array it
+    uses lives inside this object, so createEngine's allocation is the only one. */
+class Kelvorn final : public KelvornInterface
+{
+public:
+    static constexpr int maxChunk = 16;
+    static constexpr int stageBufferSize = 256;
+    static constexpr int numTasks = 12;
+    static constexpr double outputTrim = 0.361;
+    static constexpr double levelGlideSeconds = 0.01;
+    static constexpr double fadeInSeconds = 0.03;
+
+    enum class FadeState : std::int32_t
+    {
+        Silent = 0,
+        FadingIn = 1,
+        Steady = 3
+    };
+
+    Kelvorn();
+    ~Kelvorn() override = default;
+
+    DspVersion getDSPVersion() override { return { 1, 0, 4 }; }
+    void setParameter (int index, double value) override;
+    void setImpulseResponse (const float* left, const float* right, int numSamples, double sampleRate) override;
+    int getBoostState() override;
+    int getActivityState() override;
+    void setSampleRate (double sampleRate) override;
+    void reset() override;
+    void processDouble (const double* in, double* out, int numSamples) override;
+    void process (const float* in, float* out, int numSamples) override;
+
+    /** One chunk through the chain, 1 <= numSamples <= 16; in must not overlap out. */
+    void processChunk (const double* in, double* out, int numSamples) noexcept;
+    /** Stored inputs to targets and selector weights (task 0 and the factory). */
+    void updateParameters() noexcept;
+
+    /** The factory's steps 3 to 6, after construction and setSampleRate(48000). */
+    void startFadeIn();
+
+    // Read-only views for tests and tools.
+    double getSampleRate() const noexcept { return sampleRate; }
+    int getOversamplingFactor() const noexcept { return oversampling; }
+    FadeState getFadeState() const noexcept { return fadeState; }
+    double getFadeGain() const noexcept { return fadeGain; }
+    int getTaskCounter() const noexcept { return taskCounter; }
+    const SmoothedValue& getDrive() const noexcept { return drive; }
+    const SmoothedValue& getGainStageLevel() const noexcept { return gainStageLevel; }
+    const SmoothedValue& getOutputLevel() const noexcept { return outputLevel; }
+    const SmoothedValue& getBlend() const noexcept { return blend; }
+    const SmoothedValue& getEnable() const noexcept { return enable; }
+    const GainStageWeights& getGainStageWeights() const noexcept { return gainWeights; }
+    const DynamicsWeights& getDynamicsWeights() const noexcept { return dynamicsWeights; }
+    const ToneWeights& getToneWeights() const noexcept { return toneWeights; }
+    int getStoredSelector (int index) const noexcept;
+
+    DcBlocker dcBlocker;
+    GainStage gainStage;
+    DynamicsSection dynamics;
+    EqStage eqStage;
+    AmpModeFilter ampModeFilter;
+    CabinetModule cabinet;
+
+private:
+    void runTask (int task) noexcept;
+
+    // Stored inputs: written by setParameter from any thread, read by the parameter task.
+    std::atomic<bool> enableOn { true };
+    std::atomic<bool> boostOn { false };
+    std::atomic<std::int32_t> gainType { 2 };
+    std::atomic<std::int32_t> dynamicsType { 2 };
+    std::atomic<std::int32_t> eqType { 2 };
+    std::atomic<std::int32_t> ampMode { 0 };
+    std::atomic<double> gain { 0.5 };
+    std::atomic<double> dynamics1 { 0.5 };
+    std::atomic<double> dynamics2 { 0.5 };
+    std::atomic<double> level { 0.5 };
+    std::atomic<double> bass { 0.5 };
+    std::atomic<double> eq1 { 0.5 };
+    std::atomic<double> eq2 { 0.5 };
+    std::atomic<double> treble { 0.5 };
+    std::atomic<double> boostLevel { 0.0 };
+    std::atomic<double> blendLevel { 1.0 };
+
+    double sampleRate = 48000.0;
+    std::int32_t oversampling = 8;
+    FadeState fadeState = FadeState::Silent;
+    double fadeGain = 0.0;
+    std::int32_t taskCounter = 0;
+
+    SmoothedValue enable, drive, gainStageLevel, outputLevel, blend;
+    GainStageWeights gainWeights;
+    DynamicsWeights dynamicsWeights;
+    ToneWeights toneWeights;
+
+    double gainBuffer[stageBufferSize] {};
+    double dynamicsBuffer[stageBufferSize] {};
+    double toneInBuffer[stageBufferSize] {};
+    double toneOutBuffer[stageBufferSize] {};
+    double blendBuffer[stageBufferSize] {};
+    double ampBuffer[stageBufferSize] {};
+    double cabinetBuffer[stageBufferSize] {};
+};

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds everything with the tests and runs them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVORN_BUILD_TESTS=ON
+cmake --build build --parallel
+ctest --test-dir build --output-on-failure --parallel "$(nproc)"

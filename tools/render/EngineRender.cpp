@@ -1,0 +1,50 @@
+#include "EngineRender.h"
+
+#include "AudioFiles.h"
+#include "KelvornInterface.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+std::optional<std::string> renderThroughEngines (const RenderOptions& options, const juce::AudioBuffer<float>& input,
+                                                 double inputRate, juce::AudioBuffer<float>& output, double& outputRate)
+{
+    const int numChannels = input.getNumChannels();
+    if (numChannels < 1 || numChannels > 2)
+        return std::string ("IN must be mono or stereo");
+
+    LoadedAudio response;
+    if (! options.impulseResponsePath.empty())
+        if (auto error = readAudioFile (options.impulseResponsePath, response))
+            return error;
+
+    outputRate = options.rate.value_or (inputRate);
+    std::vector<std::unique_ptr<KelvornInterface>> engines;
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        engines.emplace_back (createEngine());
+        auto& engine = *engines.back();
+        engine.setSampleRate (outputRate);
+        for (const auto& [index, value] : options.engineInputs)
+            engine.setParameter (index, value);
+        if (response.samples.getNumChannels() > 0)
+        {
+            const float* first = response.samples.getReadPointer (0);
+            engine.setImpulseResponse (first, first, response.samples.getNumSamples(), response.sampleRate);
+        }
+    }
+
+    output.makeCopyOf (input);
+    const int total = output.getNumSamples();
+    for (int start = 0; start < total; start += options.blockSize)
+    {
+        const int n = std::min (options.blockSize, total - start);
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            float* samples = output.getWritePointer (channel, start);
+            engines[static_cast<size_t> (channel)]->process (samples, samples, n);
+        }
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "RenderOptions.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <optional>
+#include <string>
+
+/** Runs `input` through one engine per channel as the options say; returns an error line or nothing. */
+std::optional<std::string> renderThroughEngines (const RenderOptions& options, const juce::AudioBuffer<float>& input,
+                                                 double inputRate, juce::AudioBuffer<float>& output, double& outputRate);

@@ -1,0 +1,51 @@
+// kelvorn-render: drives the real engine the way a host would, from the command line.
+#include "AudioFiles.h"
+#include "DemoPhrase.h"
+#include "EngineRender.h"
+#include "RenderOptions.h"
+
+#include <iostream>
+
+namespace
+{
+constexpr int badInput = 2;
+
+int fail (const std::string& message)
+{
+    std::cerr << "kelvorn-render: " << message << '\n';
+    return badInput;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    std::vector<std::string> args (argv + 1, argv + argc);
+    RenderOptions options;
+    if (auto error = parseRenderOptions (args, options))
+        return fail (*error);
+
+    LoadedAudio input;
+    if (options.demo)
+    {
+        input.sampleRate = options.rate.value_or (48000.0);
+        const auto phrase = synthesiseDemoPhrase (input.sampleRate);
+        input.samples.setSize (1, static_cast<int> (phrase.size()));
+        input.samples.copyFrom (0, 0, phrase.data(), static_cast<int> (phrase.size()));
+    }
+    else if (auto error = readAudioFile (options.inputPath, input))
+    {
+        return fail (*error);
+    }
+
+    juce::AudioBuffer<float> output;
+    double outputRate = 0.0;
+    if (auto error = renderThroughEngines (options, input.samples, input.sampleRate, output, outputRate))
+        return fail (*error);
+
+    if (auto error = writeFloatWav (options.outputPath, output, outputRate))
+        return fail (*error);
+
+    std::cout << "kelvorn-render: wrote " << fileFromArgument (options.outputPath).getFullPathName() << " ("
+              << output.getNumChannels() << " ch, " << output.getNumSamples() << " samples at " << outputRate << " Hz)\n";
+    return 0;
+}

@@ -1,0 +1,127 @@
+#include "RenderOptions.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+std::optional<double> parseFiniteNumber (const std::string& text)
+{
+    if (text.empty() || std::isspace (static_cast<unsigned char> (text.front())))
+        return std::nullopt;
+
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod (text.c_str(), &end);
+    if (end != text.c_str() + text.size() || errno == ERANGE || ! std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> parseInteger (const std::string& text)
+{
+    if (text.empty() || std::isspace (static_cast<unsigned char> (text.front())))
+        return std::nullopt;
+
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol (text.c_str(), &end, 10);
+    if (end != text.c_str() + text.size() || errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        return std::nullopt;
+    return static_cast<int> (value);
+}
+
+const char* renderUsage()
+{
+    return "usage: kelvorn-render --engine [--rate R] [--block N] [--input INDEX=VALUE]... [--ir FILE] (IN.wav | --demo) OUT.wav";
+}
+
+std::optional<std::string> parseRenderOptions (const std::vector<std::string>& args, RenderOptions& options)
+{
+    std::vector<std::string> positional;
+
+    for (size_t i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        auto nextValue = [&]() -> std::optional<std::string>
+        {
+            if (i + 1 >= args.size())
+                return std::nullopt;
+            return args[++i];
+        };
+
+        if (arg == "--engine")
+        {
+            options.engineMode = true;
+        }
+        else if (arg == "--demo")
+        {
+            options.demo = true;
+        }
+        else if (arg == "--rate")
+        {
+            const auto text = nextValue();
+            if (! text)
+                return std::string ("--rate needs a value");
+            const auto rate = parseFiniteNumber (*text);
+            if (! rate || *rate <= 0.0)
+                return "--rate must be a positive number, not '" + *text + "'";
+            options.rate = *rate;
+        }
+        else if (arg == "--block")
+        {
+            const auto text = nextValue();
+            if (! text)
+                return std::string ("--block needs a value");
+            const auto block = parseInteger (*text);
+            if (! block || *block <= 0)
+                return "--block must be a positive whole number, not '" + *text + "'";
+            options.blockSize = *block;
+        }
+        else if (arg == "--input")
+        {
+            const auto text = nextValue();
+            if (! text)
+                return std::string ("--input needs INDEX=VALUE");
+            const auto eq = text->find ('=');
+            if (eq == std::string::npos)
+                return "--input needs INDEX=VALUE, not '" + *text + "'";
+            const auto index = parseInteger (text->substr (0, eq));
+            if (! index)
+                return "--input index is not a whole number: '" + text->substr (0, eq) + "'";
+            const auto value = parseFiniteNumber (text->substr (eq + 1));
+            if (! value)
+                return "--input value is not a number: '" + text->substr (eq + 1) + "'";
+            options.engineInputs.emplace_back (*index, *value);
+        }
+        else if (arg == "--ir")
+        {
+            const auto text = nextValue();
+            if (! text || text->empty())
+                return std::string ("--ir needs a file");
+            options.impulseResponsePath = *text;
+        }
+        else if (arg.size() > 1 && arg[0] == '-' && arg != "-")
+        {
+            return "unknown option '" + arg + "'";
+        }
+        else
+        {
+            positional.push_back (arg);
+        }
+    }
+
+    if (! options.engineMode)
+        return std::string ("only --engine mode is available");
+
+    const size_t expected = options.demo ? 1 : 2;
+    if (positional.size() != expected)
+        return std::string (renderUsage());
+
+    if (! options.demo)
+        options.inputPath = positional[0];
+    options.outputPath = positional.back();
+    if (options.outputPath.empty() || options.inputPath == options.outputPath)
+        return std::string ("OUT must be a file other than IN");
+    return std::nullopt;
+}

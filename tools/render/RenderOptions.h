@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+/** What kelvorn-render was asked to do, parsed but not yet checked against any file. */
+struct RenderOptions
+{
+    bool engineMode = false;
+    bool demo = false;
+    std::optional<double> rate;
+    int blockSize = 512;
+    std::vector<std::pair<int, double>> engineInputs; // --input INDEX=VALUE, in the order given
+    std::string impulseResponsePath;                  // --ir FILE
+    std::string inputPath;
+    std::string outputPath;
+};
+
+/** Parses argv[1..]; on failure returns a one-line message for stderr and leaves `options` unspecified. */
+std::optional<std::string> parseRenderOptions (const std::vector<std::string>& args, RenderOptions& options);
+
+/** Strict number parsing: the whole text must be a finite number. */
+std::optional<double> parseFiniteNumber (const std::string& text);
+std::optional<int> parseInteger (const std::string& text);
+
+const char* renderUsage();
