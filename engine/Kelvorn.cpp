@@ -33,8 +33,7 @@ Kelvorn::Kelvorn() = default;
 
 void Kelvorn::startFadeIn()
 {
-    fadeState = FadeState::Silent;
-    fadeGain = 0.0;
+    fade.silence();
     taskCounter = 0;
 
     enableOn = true;
@@ -57,7 +56,7 @@ void Kelvorn::startFadeIn()
 
     reset();
     updateParameters();
-    fadeState = FadeState::FadingIn;
+    fade.start();
 }
 
 void Kelvorn::setParameter (int index, double value)
@@ -223,7 +222,7 @@ void Kelvorn::processChunk (const double* in, double* out, int m) noexcept
 
     dcBlocker.updateCoefficients (sampleRate);
 
-    if (fadeState == FadeState::Silent)
+    if (fade.getState() == FadeState::Silent)
     {
         std::fill (out, out + m, 0.0);
     }
@@ -251,20 +250,7 @@ void Kelvorn::processChunk (const double* in, double* out, int m) noexcept
             out[i] *= outputTrim;
         }
 
-        const double fadeStep = 1.0 / (fadeInSeconds * sampleRate);
-        for (int i = 0; i < m; ++i)
-        {
-            if (fadeState == FadeState::FadingIn)
-            {
-                fadeGain += fadeStep;
-                if (fadeGain >= 1.0)
-                {
-                    fadeGain = 1.0;
-                    fadeState = FadeState::Steady;
-                }
-            }
-            out[i] *= fadeGain;
-        }
+        fade.apply (out, m, sampleRate);
 
         runTask (taskCounter);
         taskCounter = taskCounter <= 10 ? taskCounter + 1 : 0;

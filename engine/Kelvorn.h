@@ -6,6 +6,7 @@
 #include "DynamicsSection.h"
 #include "EngineInputs.h"
 #include "EqStage.h"
+#include "FadeRamp.h"
 #include "GainStage.h"
 #include "KelvornInterface.h"
 #include "Smoothing.h"
@@ -23,14 +24,8 @@ public:
     static constexpr int numTasks = 12;
     static constexpr double outputTrim = 0.361;
     static constexpr double levelGlideSeconds = 0.01;
-    static constexpr double fadeInSeconds = 0.03;
 
-    enum class FadeState : std::int32_t
-    {
-        Silent = 0,
-        FadingIn = 1,
-        Steady = 3
-    };
+    using FadeState = FadeRamp::State;
 
     Kelvorn();
     ~Kelvorn() override = default;
@@ -56,8 +51,8 @@ public:
     // Read-only views for tests and tools.
     double getSampleRate() const noexcept { return sampleRate; }
     int getOversamplingFactor() const noexcept { return oversampling; }
-    FadeState getFadeState() const noexcept { return fadeState; }
-    double getFadeGain() const noexcept { return fadeGain; }
+    FadeState getFadeState() const noexcept { return fade.getState(); }
+    double getFadeGain() const noexcept { return fade.getGain(); }
     int getTaskCounter() const noexcept { return taskCounter; }
     const SmoothedValue& getDrive() const noexcept { return drive; }
     const SmoothedValue& getGainStageLevel() const noexcept { return gainStageLevel; }
@@ -99,8 +94,7 @@ private:
 
     double sampleRate = 48000.0;
     std::int32_t oversampling = 8;
-    FadeState fadeState = FadeState::Silent;
-    double fadeGain = 0.0;
+    FadeRamp fade;
     std::int32_t taskCounter = 0;
 
     SmoothedValue enable, drive, gainStageLevel, outputLevel, blend;

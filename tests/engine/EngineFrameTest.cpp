@@ -1,10 +1,12 @@
 #include "AllocationCounter.h"
+#include "FadeRamp.h"
 #include "Kelvorn.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace
@@ -13,9 +15,35 @@ std::unique_ptr<Kelvorn> makeEngine()
 {
     return std::unique_ptr<Kelvorn> (static_cast<Kelvorn*> (createEngine()));
 }
+
+std::vector<float> noise (size_t n, unsigned seed, float amplitude = 0.3f)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> dist (-amplitude, amplitude);
+    std::vector<float> v (n);
+    for (auto& x : v)
+        x = dist (random);
+    return v;
+}
+
+/** Runs whole 16-sample chunks of silence, enough to advance the task rotation. */
+void runChunks (Kelvorn& engine, int chunks)
+{
+    std::vector<float> block (16, 0.0f);
+    for (int i = 0; i < chunks; ++i)
+        engine.process (block.data(), block.data(), 16);
+}
+
+double glided (double current, double target, double coefficient)
+{
+    double next = (target - current) * coefficient + current;
+    next += 1e-10;
+    next -= 1e-10;
+    return next;
+}
 } // namespace
 
-TEST (EngineFrame, FreshEngineReportsVersionAndBoostOff)
+TEST (EngineFrame, FreshEngineState)
 {
     auto engine = makeEngine();
     const auto version = engine->getDSPVersion();
@@ -23,8 +51,443 @@ TEST (EngineFrame, FreshEngineReportsVersionAndBoostOff)
     EXPECT_EQ (version.minor, 0);
     EXPECT_EQ (version.revision, 4);
     EXPECT_EQ (engine->getBoostState(), 0);
+    EXPECT_EQ (engine->getActivityState(), 1);
     EXPECT_EQ (engine->getSampleRate(), 48000.0);
     EXPECT_EQ (engine->getOversamplingFactor(), 8);
     EXPECT_EQ (engine->getFadeState(), Kelvorn::FadeState::FadingIn);
+    EXPECT_EQ (engine->getFadeGain(), 0.0);
     EXPECT_EQ (engine->getTaskCounter(), 0);
+
+    // The factory ran the parameter task on the stored defaults; the currents start from 0.
+    EXPECT_EQ (engine->getEnable().target, 1.0);
+    EXPECT_DOUBLE_EQ (engine->getDrive().target, 0.5);
+    EXPECT_DOUBLE_EQ (engine->getOutputLevel().target, std::pow (10.0, -12.0 / 20.0));
+    EXPECT_DOUBLE_EQ (engine->getGainStageLevel().target, std::pow (10.0, -18.0 / 20.0));
+    EXPECT_EQ (engine->getBlend().target, 1.0);
+    EXPECT_EQ (engine->getGainStageWeights().bypass.target, 1.0);
+    EXPECT_EQ (engine->getDynamicsWeights().type2.target, 1.0);
+    EXPECT_EQ (engine->getToneWeights().type2.target, 1.0);
+    for (const auto* value : { &engine->getEnable(), &engine->getDrive(), &engine->getOutputLevel(), &engine->getBlend() })
+        EXPECT_EQ (value->current, 0.0);
+}
+
+TEST (EngineFrame, TargetFormulas)
+{
+    struct Case
+    {
+        int index;
+        double value;
+        const SmoothedValue& (Kelvorn::*smoothed)() const noexcept;
+        double expected;
+    };
+    const Case cases[] = {
+        { EngineInput::gain, 0.5, &Kelvorn::getDrive, 0.5 },
+        { EngineInput::gain, 1.0, &Kelvorn::getDrive, 5.0 },
+        { EngineInput::gain, 1.2, &Kelvorn::getDrive, 5.0 },
+        { EngineInput::gain, -0.3, &Kelvorn::getDrive, 0.01 },
+        { EngineInput::gain, 0.0, &Kelvorn::getDrive, 0.01 },
+        { EngineInput::boostLevel, 0.0, &Kelvorn::getGainStageLevel, std::pow (10.0, -18.0 / 20.0) },
+        { EngineInput::boostLevel, 0.5, &Kelvorn::getGainStageLevel, 1.0 },
+        { EngineInput::boostLevel, 1.0, &Kelvorn::getGainStageLevel, std::pow (10.0, 6.0 / 20.0) },
+        { EngineInput::boostLevel, 7.0, &Kelvorn::getGainStageLevel, std::pow (10.0, 6.0 / 20.0) },
+        { EngineInput::level, 0.0, &Kelvorn::getOutputLevel, std::pow (10.0, -24.0 / 20.0) },
+        { EngineInput::level, 0.5, &Kelvorn::getOutputLevel, std::pow (10.0, -12.0 / 20.0) },
+        { EngineInput::level, 1.0, &Kelvorn::getOutputLevel, std::pow (10.0, 6.0 / 20.0) },
+        { EngineInput::blendLevel, 1.3, &Kelvorn::getBlend, 1.3 },
+        { EngineInput::blendLevel, -0.2, &Kelvorn::getBlend, -0.2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "index " << c.index << " value " << c.value);
+        auto engine = makeEngine();
+        engine->setParameter (c.index, c.value);
+        engine->updateParameters();
+        EXPECT_NEAR (((*engine).*c.smoothed)().target, c.expected, 1e-14 * std::abs (c.expected));
+    }
+}
+
+TEST (EngineFrame, FlagsAndSelectorsRound)
+{
+    auto engine = makeEngine();
+    engine->setParameter (EngineInput::boostEnable, 0.5);
+    EXPECT_EQ (engine->getBoostState(), 2);
+    engine->setParameter (EngineInput::boostEnable, 0.4999);
+    EXPECT_EQ (engine->getBoostState(), 0);
+
+    struct Case
+    {
+        double sent;
+        int stored;
+    };
+    for (const auto& c : { Case { 1.49, 1 }, Case { 1.5, 2 }, Case { 0.0, 0 }, Case { -0.5, 0 }, Case { -0.51, -1 }, Case { 3.7, 4 } })
+    {
+        SCOPED_TRACE (c.sent);
+        for (int index : { EngineInput::gainType, EngineInput::dynamicsType, EngineInput::eqType, EngineInput::ampMode })
+        {
+            engine->setParameter (index, c.sent);
+            EXPECT_EQ (engine->getStoredSelector (index), c.stored);
+        }
+    }
+}
+
+TEST (EngineFrame, SelectorWeights)
+{
+    struct Case
+    {
+        bool boost;
+        double selector;
+        double bypass, type0, type1, type2;
+    };
+    const Case cases[] = {
+        { false, 0.0, 1, 0, 0, 0 }, { false, 2.0, 1, 0, 0, 0 }, { true, 0.0, 0, 1, 0, 0 },
+        { true, 1.0, 0, 0, 1, 0 },  { true, 2.0, 0, 0, 0, 1 },  { true, 3.0, 0, 0, 1, 0 },
+        { true, -1.0, 0, 0, 1, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "boost " << c.boost << " selector " << c.selector);
+        auto engine = makeEngine();
+        engine->setParameter (EngineInput::boostEnable, c.boost ? 1.0 : 0.0);
+        for (int index : { EngineInput::gainType, EngineInput::dynamicsType, EngineInput::eqType })
+            engine->setParameter (index, c.selector);
+        engine->updateParameters();
+
+        const auto& gain = engine->getGainStageWeights();
+        EXPECT_EQ (gain.bypass.target, c.bypass);
+        EXPECT_EQ (gain.type0.target, c.type0);
+        EXPECT_EQ (gain.type1.target, c.type1);
+        EXPECT_EQ (gain.type2.target, c.type2);
+
+        // Dynamics and tone follow the same rule, without a bypass.
+        const double any0 = c.selector == 0.0 ? 1 : 0, any2 = c.selector == 2.0 ? 1 : 0;
+        for (const auto* group : { &engine->getDynamicsWeights().type0, &engine->getToneWeights().type0 })
+            EXPECT_EQ (group->target, any0);
+        EXPECT_EQ (engine->getDynamicsWeights().type1.target, 1 - any0 - any2);
+        EXPECT_EQ (engine->getToneWeights().type1.target, 1 - any0 - any2);
+        EXPECT_EQ (engine->getDynamicsWeights().type2.target, any2);
+        EXPECT_EQ (engine->getToneWeights().type2.target, any2);
+    }
+}
+
+TEST (EngineFrame, IgnoredIndicesChangeNothing)
+{
+    auto reference = makeEngine();
+    auto probed = makeEngine();
+    for (int index : { 4, 15, 19, -1, 1000 })
+        for (double value : { 0.0, 0.75, 1.0, 3.0 })
+            probed->setParameter (index, value);
+
+    const auto input = noise (4000, 1);
+    std::vector<float> a (input.size()), b (input.size());
+    reference->process (input.data(), a.data(), static_cast<int> (input.size()));
+    probed->process (input.data(), b.data(), static_cast<int> (input.size()));
+    EXPECT_EQ (a, b);
+    for (int index : { EngineInput::gainType, EngineInput::dynamicsType, EngineInput::eqType, EngineInput::ampMode })
+        EXPECT_EQ (probed->getStoredSelector (index), reference->getStoredSelector (index));
+}
+
+TEST (EngineFrame, ChunkingOfABlock)
+{
+    // A 40-sample block runs as chunks of 16, 16 and 8.
+    auto whole = makeEngine();
+    auto split = makeEngine();
+    for (auto* engine : { whole.get(), split.get() })
+    {
+        engine->setParameter (EngineInput::boostEnable, 1.0);
+        engine->setParameter (EngineInput::gain, 0.8);
+    }
+
+    const auto input = noise (40 * 50, 2);
+    std::vector<float> a (input.size()), b (input.size());
+    for (size_t start = 0; start < input.size(); start += 40)
+    {
+        whole->process (input.data() + start, a.data() + start, 40);
+        split->process (input.data() + start, b.data() + start, 16);
+        split->process (input.data() + start + 16, b.data() + start + 16, 16);
+        split->process (input.data() + start + 32, b.data() + start + 32, 8);
+    }
+    EXPECT_EQ (a, b);
+    EXPECT_EQ (whole->getTaskCounter(), split->getTaskCounter());
+}
+
+TEST (EngineFrame, ProcessInPlaceAndInDoubleAgree)
+{
+    auto separate = makeEngine();
+    auto inPlace = makeEngine();
+    auto doubles = makeEngine();
+
+    const auto input = noise (1000, 3);
+    std::vector<float> a (input.size());
+    std::vector<float> b = input;
+    std::vector<double> din (input.begin(), input.end()), dout (input.size());
+
+    for (const int n : { 1, 17, 333, 649 })
+    {
+        const int start = n == 1 ? 0 : n == 17 ? 1 : n == 333 ? 18 : 351;
+        separate->process (input.data() + start, a.data() + start, n);
+        inPlace->process (b.data() + start, b.data() + start, n);
+        doubles->processDouble (din.data() + start, dout.data() + start, n);
+    }
+    EXPECT_EQ (a, b);
+    for (size_t i = 0; i < a.size(); ++i)
+        ASSERT_EQ (a[i], static_cast<float> (dout[i])) << "sample " << i;
+
+    // Zero or negative counts do nothing.
+    const int counter = separate->getTaskCounter();
+    separate->process (input.data(), a.data(), 0);
+    separate->process (input.data(), a.data(), -5);
+    EXPECT_EQ (separate->getTaskCounter(), counter);
+}
+
+TEST (EngineFrame, FadeRampRisesOver30Milliseconds)
+{
+    // 1440 samples at 48 kHz; the accumulated step reaches unity on the sample after.
+    FadeRamp ramp;
+    ramp.silence();
+    ramp.start();
+    std::vector<double> ones (1600, 1.0);
+    for (size_t start = 0; start < ones.size(); start += 16)
+        ramp.apply (ones.data() + start, 16, 48000.0);
+
+    const double step = 1.0 / 1440.0;
+    double expected = 0.0;
+    size_t firstUnity = 0;
+    for (size_t i = 0; i < ones.size(); ++i)
+    {
+        if (expected < 1.0)
+        {
+            expected += step;
+            if (expected >= 1.0)
+            {
+                expected = 1.0;
+                firstUnity = i;
+            }
+        }
+        ASSERT_EQ (ones[i], expected) << "sample " << i;
+    }
+    EXPECT_EQ (firstUnity, 1440u);
+    EXPECT_NEAR (ones[0], 1.0 / 1440.0, 1e-18);
+    EXPECT_LT (ones[1439], 1.0);
+    EXPECT_EQ (ramp.getState(), FadeRamp::State::Steady);
+}
+
+TEST (EngineFrame, EngineFadeStateFollowsProcessedSamples)
+{
+    auto engine = makeEngine();
+    runChunks (*engine, 90); // 1440 samples
+    EXPECT_EQ (engine->getFadeState(), Kelvorn::FadeState::FadingIn);
+    EXPECT_LT (engine->getFadeGain(), 1.0);
+    EXPECT_GT (engine->getFadeGain(), 1.0 - 1e-9);
+
+    std::vector<float> one (1, 0.0f);
+    engine->process (one.data(), one.data(), 1);
+    EXPECT_EQ (engine->getFadeState(), Kelvorn::FadeState::Steady);
+    EXPECT_EQ (engine->getFadeGain(), 1.0);
+
+    // At other rates the ramp still lasts 30 ms: the step follows the rate.
+    for (const double rate : { 44100.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        int samplesToUnity = 0;
+        for (double gain = 0.0; gain < 1.0; gain += 1.0 / (0.03 * rate))
+            ++samplesToUnity;
+
+        auto other = makeEngine();
+        other->setSampleRate (rate);
+        std::vector<float> block (static_cast<size_t> (samplesToUnity - 1), 0.0f);
+        other->process (block.data(), block.data(), samplesToUnity - 1);
+        EXPECT_EQ (other->getFadeState(), Kelvorn::FadeState::FadingIn);
+        other->process (one.data(), one.data(), 1);
+        EXPECT_EQ (other->getFadeState(), Kelvorn::FadeState::Steady);
+        EXPECT_NEAR (samplesToUnity, 0.03 * rate, 1.0);
+    }
+}
+
+TEST (EngineFrame, TaskRotationAndParameterTask)
+{
+    auto engine = makeEngine();
+    // Task 0 runs on the first chunk after the factory.
+    engine->setParameter (EngineInput::gain, 1.0);
+    EXPECT_DOUBLE_EQ (engine->getDrive().target, 0.5);
+    runChunks (*engine, 1);
+    EXPECT_EQ (engine->getDrive().target, 5.0);
+    EXPECT_EQ (engine->getTaskCounter(), 1);
+
+    std::vector<int> visited;
+    for (int i = 0; i < 13; ++i)
+    {
+        visited.push_back (engine->getTaskCounter());
+        runChunks (*engine, 1);
+    }
+    EXPECT_EQ (visited, (std::vector<int> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 1 }));
+
+    // A stored value waits for the next task 0, at most twelve chunks away.
+    ASSERT_EQ (engine->getTaskCounter(), 2);
+    engine->setParameter (EngineInput::gain, 0.0);
+    runChunks (*engine, 9); // counters 2..10
+    EXPECT_EQ (engine->getDrive().target, 5.0);
+    runChunks (*engine, 1); // counter 11
+    EXPECT_EQ (engine->getDrive().target, 5.0);
+    runChunks (*engine, 1); // counter 0
+    EXPECT_EQ (engine->getDrive().target, 0.01);
+}
+
+TEST (EngineFrame, LevelChangeArrivesAtTaskZeroThenGlides)
+{
+    auto engine = makeEngine();
+    runChunks (*engine, 12 * 200); // settle at the default level
+    ASSERT_EQ (engine->getTaskCounter(), 0);
+    const double settled = std::pow (10.0, -12.0 / 20.0);
+    EXPECT_NEAR (engine->getOutputLevel().current, settled, 1e-12);
+
+    runChunks (*engine, 5);
+    engine->setParameter (EngineInput::level, 1.0);
+    double current = engine->getOutputLevel().current;
+    const double a10 = 1.0 - std::exp (16.0 / (-0.01 * 48000.0));
+
+    // Chunks until the next task 0 still glide towards the old target.
+    for (int chunk = 5; chunk < 12; ++chunk)
+    {
+        runChunks (*engine, 1);
+        current = glided (current, settled, a10);
+        EXPECT_EQ (engine->getOutputLevel().current, current);
+    }
+    // The glide precedes the task within a chunk, so the new target shows one chunk later.
+    const double target = std::pow (10.0, 6.0 / 20.0);
+    runChunks (*engine, 1);
+    current = glided (current, settled, a10);
+    EXPECT_EQ (engine->getOutputLevel().current, current);
+    EXPECT_NEAR (engine->getOutputLevel().target, target, 1e-15);
+    for (int chunk = 0; chunk < 30; ++chunk)
+    {
+        runChunks (*engine, 1);
+        current = glided (current, engine->getOutputLevel().target, a10);
+        ASSERT_EQ (engine->getOutputLevel().current, current) << "chunk " << chunk;
+    }
+    // About 10 ms: after 30 chunks of 16 samples (10 ms), 1 - 1/e of the way.
+    const double progress = (current - settled) / (target - settled);
+    EXPECT_NEAR (progress, 1.0 - std::exp (-1.0), 1e-9);
+}
+
+TEST (EngineFrame, DisabledEnginePassesInputExactly)
+{
+    auto engine = makeEngine();
+    engine->setParameter (EngineInput::boostEnable, 1.0);
+    engine->setParameter (EngineInput::gain, 1.0);
+    const auto input = noise (48000, 4);
+    std::vector<float> out (input.size());
+    engine->process (input.data(), out.data(), 4800);
+
+    engine->setParameter (EngineInput::enable, 0.0);
+    EXPECT_EQ (engine->getActivityState(), 0);
+
+    // The crossfade moves once per chunk, with the 10 ms coefficient, after the next task 0.
+    double e = engine->getEnable().current;
+    const double a10 = 1.0 - std::exp (-16.0 / (0.01 * 48000.0));
+    int chunk = 0;
+    while (engine->getTaskCounter() != 0)
+    {
+        engine->process (input.data(), out.data(), 16);
+        e = glided (e, 1.0, a10);
+        ++chunk;
+    }
+    EXPECT_EQ (engine->getEnable().current, e);
+    for (int i = 0; i < 30; ++i)
+    {
+        engine->process (input.data(), out.data(), 16);
+        e = glided (e, 0.0, a10);
+        ASSERT_EQ (engine->getEnable().current, e);
+    }
+
+    // The guard quantises the decaying value to steps of 1e-10's last bit, so it settles a few
+    // steps above 0; against any audible input sample that is nothing, and the input comes out bit for bit.
+    engine->process (input.data(), out.data(), static_cast<int> (input.size()));
+    engine->process (input.data(), out.data(), static_cast<int> (input.size()));
+    ASSERT_LT (engine->getEnable().current, 1e-24);
+    engine->process (input.data(), out.data(), static_cast<int> (input.size()));
+    EXPECT_EQ (out, input);
+}
+
+TEST (EngineFrame, ActivityStateGatedByEnableAndSelector)
+{
+    auto engine = makeEngine();
+    EXPECT_EQ (engine->getActivityState(), 1);
+    engine->setParameter (EngineInput::dynamicsType, 3.0);
+    EXPECT_EQ (engine->getActivityState(), 1);
+    engine->setParameter (EngineInput::enable, 0.4999);
+    EXPECT_EQ (engine->getActivityState(), 0);
+    engine->setParameter (EngineInput::enable, 0.5);
+    EXPECT_EQ (engine->getActivityState(), 1);
+}
+
+TEST (EngineFrame, OversamplingThresholds)
+{
+    struct Case
+    {
+        double rate;
+        int factor;
+    };
+    const Case cases[] = { { 44100, 8 },  { 48000, 8 },  { 68099.9, 8 }, { 68100, 4 },  { 88200, 4 },
+                           { 96000, 4 },  { 136199.9, 4 }, { 136200, 2 }, { 176400, 2 }, { 192000, 2 },
+                           { 272399.9, 2 }, { 272400, 1 }, { 384000, 1 }, { 22050, 8 } };
+    auto engine = makeEngine();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        engine->setSampleRate (c.rate);
+        EXPECT_EQ (engine->getOversamplingFactor(), c.factor);
+        EXPECT_EQ (engine->getSampleRate(), c.rate);
+    }
+}
+
+TEST (EngineFrame, SampleRateChangeKeepsFrameState)
+{
+    auto engine = makeEngine();
+    runChunks (*engine, 37);
+    const int counter = engine->getTaskCounter();
+    const double fadeGain = engine->getFadeGain();
+    const double drive = engine->getDrive().current;
+    engine->setSampleRate (96000.0);
+    EXPECT_EQ (engine->getTaskCounter(), counter);
+    EXPECT_EQ (engine->getFadeGain(), fadeGain);
+    EXPECT_EQ (engine->getDrive().current, drive);
+}
+
+TEST (EngineFrame, ResetClearsCurrentsOnly)
+{
+    auto engine = makeEngine();
+    engine->setParameter (EngineInput::level, 1.0);
+    runChunks (*engine, 200);
+    const double levelTarget = engine->getOutputLevel().target;
+    const int counter = engine->getTaskCounter();
+    engine->reset();
+    EXPECT_EQ (engine->getOutputLevel().current, 0.0);
+    EXPECT_EQ (engine->getEnable().current, 0.0);
+    EXPECT_EQ (engine->getOutputLevel().target, levelTarget);
+    EXPECT_EQ (engine->getTaskCounter(), counter);
+    EXPECT_EQ (engine->getFadeState(), Kelvorn::FadeState::Steady);
+}
+
+TEST (EngineFrame, NothingIsAllocatedAfterCreation)
+{
+    auto engine = makeEngine();
+    const auto input = noise (4096, 5);
+    std::vector<float> out (input.size());
+    std::vector<float> response (3000, 0.0f);
+    response[0] = 1.0f;
+    response[10] = -0.5f;
+
+    AllocationCounter counter;
+    for (int index = -1; index <= 19; ++index)
+        engine->setParameter (index, 0.7);
+    engine->setParameter (EngineInput::boostEnable, 1.0);
+    engine->setSampleRate (44100.0);
+    engine->setImpulseResponse (response.data(), nullptr, static_cast<int> (response.size()), 48000.0);
+    engine->process (input.data(), out.data(), static_cast<int> (input.size()));
+    engine->setSampleRate (192000.0);
+    engine->process (out.data(), out.data(), 333);
+    (void) engine->getActivityState();
+    (void) engine->getBoostState();
+    EXPECT_EQ (counter.count(), 0u);
 }
