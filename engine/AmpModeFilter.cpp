@@ -1,11 +1,118 @@
 #include "AmpModeFilter.h"
 
-void AmpModeFilter::setSampleRate (double) noexcept {}
-void AmpModeFilter::updateAmpModeFilters() noexcept {}
-void AmpModeFilter::reset() noexcept {}
+#include <cmath>
+
+namespace
+{
+constexpr double weightGlideSeconds = 0.03;
+
+// K numerators (pi times the corner frequency) and Q of the four sections.
+constexpr double lowPass1K = 14433.756730217327; // about 4594 Hz
+constexpr double lowPass1Q = 1.57;
+constexpr double lowPass2K = 19219.40016801003;  // about 6118 Hz
+constexpr double lowPass2Q = 0.985;
+constexpr double bumpK = 188.49555921538757;     // 60 Hz
+constexpr double bumpQ = 0.7071;
+constexpr double shelfK = 6283.185307179586;     // 2000 Hz
+constexpr double plus6dB = 1.9952623149688797;
+
+void setLowPass (BiquadSection& section, double K, double Q) noexcept
+{
+    const double KK = K * K;
+    const double D = 1.0 + K / Q + KK;
+    section.setCoefficients (-2.0 * (KK - 1.0) / D, -(1.0 - K / Q + KK) / D, KK / D, 2.0 * KK / D, KK / D);
+}
+
+void setPeak (BiquadSection& section, double K, double Q, double A) noexcept
+{
+    const double KK = K * K;
+    const double D = 1.0 + K / Q + KK;
+    section.setCoefficients (-2.0 * (KK - 1.0) / D, -(1.0 - K / Q + KK) / D,
+                             (1.0 + A * K / Q + KK) / D, 2.0 * (KK - 1.0) / D, (1.0 - A * K / Q + KK) / D);
+}
+
+/** First order, gain 1 at 0 Hz and A at half the sample rate. */
+void setFirstOrderHighShelf (BiquadSection& section, double K, double A) noexcept
+{
+    section.setCoefficients ((1.0 - K) / (1.0 + K), 0.0, (K + A) / (1.0 + K), (K - A) / (1.0 + K), 0.0);
+}
+} // namespace
+
+AmpModeFilter::AmpModeFilter() noexcept { updateAmpModeFilters(); }
+
+void AmpModeFilter::updateAmpModeFilters() noexcept
+{
+    setLowPass (sections[0], lowPass1K / sampleRate, lowPass1Q);
+    setLowPass (sections[1], lowPass2K / sampleRate, lowPass2Q);
+    setPeak (sections[2], bumpK / sampleRate, bumpQ, plus6dB);
+    setFirstOrderHighShelf (sections[3], shelfK / sampleRate, plus6dB);
+
+    // Each mode carries its own level: x1 for "none" up to x5 for mode 4.
+    for (auto& target : weightTargets)
+        target = 0.0;
+
+    const std::int32_t m = mode.load();
+    if (m >= 1 && m <= 4)
+        weightTargets[m] = static_cast<double> (m + 1);
+    else
+        weightTargets[0] = 1.0;
+}
+
+void AmpModeFilter::reset() noexcept
+{
+    for (auto& weight : weights)
+        weight = 0.0;
+    for (auto& section : sections)
+        section.clearStates();
+    x1 = x2 = x3 = x4 = 0.0;
+    y1 = y2 = y3 = y4 = 0.0;
+}
+
+double AmpModeFilter::scoopSample (double x) noexcept
+{
+    // Fixed in samples: the dip sits near 950 Hz at 48 kHz and moves with the rate.
+    const double y = -0.996349 * x + 3.421562 * x1 - 4.385436 * x2 + 2.483891 * x3 - 0.523866 * x4
+                     + 2.727883 * y1 - 2.490152 * y2 + 0.783382 * y3 - 0.021208 * y4;
+    x4 = x3;
+    x3 = x2;
+    x2 = x1;
+    x1 = x;
+    y4 = y3;
+    y3 = y2;
+    y2 = y1;
+    y1 = y;
+    return y;
+}
 
 void AmpModeFilter::process (const double* in, double* out, int numSamples) noexcept
 {
+    glideCoefficient = chunkGlideCoefficient (numSamples, weightGlideSeconds, sampleRate);
+
+    double lowPassed[maxChunk];
+    double voiced[maxChunk];
+    double scooped[maxChunk];
     for (int i = 0; i < numSamples; ++i)
-        out[i] = in[i];
+        lowPassed[i] = voiced[i] = in[i];
+
+    for (int index = 0; index < 2; ++index)
+    {
+        sections[index].process (lowPassed, numSamples);
+        sections[index].flushStates();
+    }
+
+    for (int index = 2; index < 4; ++index)
+    {
+        sections[index].process (voiced, numSamples);
+        sections[index].flushStates();
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+        scooped[i] = scoopSample (in[i]);
+
+    for (int path = 0; path < numPaths; ++path)
+        weights[path] += (weightTargets[path] - weights[path]) * glideCoefficient;
+
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = in[i] * weights[0] + lowPassed[i] * weights[1] + in[i] * weights[2]
+                 + voiced[i] * weights[3] + scooped[i] * weights[4];
 }

@@ -1,19 +1,50 @@
 #pragma once
 
-#include <atomic>
+#include "BiquadSection.h"
 
-/** Five voicing paths summed by gliding weights; the mode only sets the weights. */
+#include <atomic>
+#include <cstdint>
+
+/** The amplifier voicings: five paths run on every chunk and are summed by gliding weights;
+    the mode only sets the weight targets (path m at m + 1 for modes 1..4, else path 0 at 1).
+      path 0 and 2: the input;  path 1: two resonant low-passes (4.6 kHz, 6.1 kHz);
+      path 3: +6 dB peak at 60 Hz and +6 dB first-order shelf above 2 kHz;
+      path 4: a fixed fourth-order mid scoop, defined in samples, so it scales with the rate. */
 class AmpModeFilter
 {
 public:
-    void setSampleRate (double sampleRate) noexcept;
-    /** Any thread; takes effect at the next updateAmpModeFilters. */
+    static constexpr int numPaths = 5;
+    static constexpr int numSections = 4;
+    static constexpr int maxChunk = 16;
+
+    AmpModeFilter() noexcept;
+
+    void setSampleRate (double newRate) noexcept { sampleRate = newRate; }
+    /** Any thread; heard after the next updateAmpModeFilters. */
     void setMode (int newMode) noexcept { mode.store (newMode); }
     int getMode() const noexcept { return mode.load(); }
+    /** Section coefficients from the rate and weight targets from the mode. */
     void updateAmpModeFilters() noexcept;
+    /** Clears the weight currents, section states and path 4's history; coefficients stay. */
     void reset() noexcept;
+    /** 1 <= numSamples <= maxChunk; out may equal in. */
     void process (const double* in, double* out, int numSamples) noexcept;
 
+    double getSampleRate() const noexcept { return sampleRate; }
+    double getWeightTarget (int path) const noexcept { return weightTargets[path]; }
+    double getWeight (int path) const noexcept { return weights[path]; }
+    /** index 0..3 for sections 1..4. */
+    const BiquadSection& getSection (int index) const noexcept { return sections[index]; }
+
 private:
-    std::atomic<int> mode { 0 };
+    double scoopSample (double x) noexcept;
+
+    double glideCoefficient = 0.0;
+    double weightTargets[numPaths] {};
+    double weights[numPaths] {};
+    BiquadSection sections[numSections];
+    double x1 = 0.0, x2 = 0.0, x3 = 0.0, x4 = 0.0;
+    double y1 = 0.0, y2 = 0.0, y3 = 0.0, y4 = 0.0;
+    std::atomic<std::int32_t> mode { 0 };
+    double sampleRate = 48000.0;
 };

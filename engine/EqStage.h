@@ -1,23 +1,34 @@
 #pragma once
 
+#include "BandSplitFilter.h"
+#include "FourBandEq.h"
 #include "Smoothing.h"
+#include "SweepEq.h"
 
 struct ToneWeights
 {
     SmoothedValue type0, type1, type2;
 };
 
-/** The tone section: band-split filter, sweep EQ and four-band EQ, mixed by their weights. */
+/** The tone section: band-split filter (type 0), sweep EQ (type 1) and four-band EQ (type 2).
+    All three run on every chunk so that a change of type is a crossfade of running filters. */
 class EqStage
 {
 public:
+    static constexpr int maxChunk = 16;
+
     void setSampleRate (double sampleRate) noexcept;
     /** The parameter task's copy of BASS, EQ1, EQ2 and TREBLE for all three types. */
     void setBands (double bass, double eq1, double eq2, double treble) noexcept;
-    void updateFourBandEq() noexcept;
-    void updateSweepEq() noexcept;
-    void updateBandSplitFilter() noexcept;
+    void updateFourBandEq() noexcept { fourBandEq.updateFourBandEq(); }
+    void updateSweepEq() noexcept { sweepEq.updateSweepEq(); }
+    void updateBandSplitFilter() noexcept { bandSplitFilter.updateBandSplitFilter(); }
     void reset() noexcept;
 
+    /** 1 <= numSamples <= maxChunk; in must not overlap out. The weights are read, not glided. */
     void process (const double* in, double* out, int numSamples, const ToneWeights& weights) noexcept;
+
+    BandSplitFilter bandSplitFilter;
+    SweepEq sweepEq;
+    FourBandEq fourBandEq;
 };

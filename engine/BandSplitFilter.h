@@ -1,0 +1,49 @@
+#pragma once
+
+#include "BiquadSection.h"
+
+/** Tone type 0: low-pass, band-pass and high-pass at one centre frequency (300..1500 Hz, EQ1)
+    with one Q (0.333..2, EQ2), run in parallel; BASS and TREBLE set the low and high band
+    gains (1..2.818), the band-pass is fixed at -0.666. */
+class BandSplitFilter
+{
+public:
+    static constexpr int numSections = 3;
+
+    BandSplitFilter() noexcept;
+
+    void setSampleRate (double newRate) noexcept { sampleRate = newRate; }
+    void setBands (double newBass, double newEq1, double newEq2, double newTreble) noexcept;
+    /** Band-gain glide, band-gain targets and target sections from the band inputs and the rate. */
+    void updateBandSplitFilter() noexcept;
+    /** Clears the section states and the enable gain, band gains back to 1; coefficients stay. */
+    void reset() noexcept;
+    /** in must not overlap out. */
+    void process (const double* in, double* out, int numSamples) noexcept;
+
+    double getSampleRate() const noexcept { return sampleRate; }
+    double getEnableGain() const noexcept { return enableGain; }
+    double getBassGainTarget() const noexcept { return bassGainTarget; }
+    double getTrebleGainTarget() const noexcept { return trebleGainTarget; }
+    double getBassGain() const noexcept { return bassGain; }
+    double getTrebleGain() const noexcept { return trebleGain; }
+    const BiquadSection& getTargetSection (int index) const noexcept { return targets[index]; }
+    const BiquadSection& getCurrentSection (int index) const noexcept { return sections[index]; }
+
+private:
+    double enableGain = 0.0;
+    double glideCoefficient = 0.0;
+    double sampleGlide = 0.0;
+    double bassGainTarget = 1.0;
+    double trebleGainTarget = 1.0;
+    double bassGain = 1.0;
+    double trebleGain = 1.0;
+    BiquadSection targets[numSections]; // low-pass, band-pass, high-pass
+    BiquadSection sections[numSections];
+    bool enabled = true;
+    double bass = 0.5;
+    double eq1 = 0.5;
+    double eq2 = 0.5;
+    double treble = 0.5;
+    double sampleRate = 48000.0;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Smoothing.h"
+
+/** One second-order section in transposed direct form II. c1 and c2 are the denominator
+    coefficients a1 and a2 divided by a0 and negated, b0..b2 the numerator divided by a0.
+    A default-constructed section is the identity (b0 = 1, all else 0). The tone types keep
+    target sections too; those use only the five coefficients. */
+struct BiquadSection
+{
+    double c1 = 0.0;
+    double c2 = 0.0;
+    double b0 = 1.0;
+    double b1 = 0.0;
+    double b2 = 0.0;
+    double s2 = 0.0;
+    double s1 = 0.0;
+
+    double processSample (double x) noexcept
+    {
+        const double y = b0 * x + s1;
+        s1 = c1 * y + b1 * x + s2;
+        s2 = c2 * y + b2 * x;
+        return y;
+    }
+
+    /** Filters the chunk in place. */
+    void process (double* samples, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = processSample (samples[i]);
+    }
+
+    void flushStates() noexcept
+    {
+        denormalGuard (s1);
+        denormalGuard (s2);
+    }
+
+    void clearStates() noexcept { s1 = s2 = 0.0; }
+
+    /** Replaces the coefficients; the states carry on. */
+    void setCoefficients (double newC1, double newC2, double newB0, double newB1, double newB2) noexcept
+    {
+        c1 = newC1;
+        c2 = newC2;
+        b0 = newB0;
+        b1 = newB1;
+        b2 = newB2;
+    }
+
+    /** Moves the five coefficients one glide step towards the target's; the states carry on. */
+    void glideTowards (const BiquadSection& target, double coefficient) noexcept
+    {
+        c1 += (target.c1 - c1) * coefficient;
+        c2 += (target.c2 - c2) * coefficient;
+        b0 += (target.b0 - b0) * coefficient;
+        b1 += (target.b1 - b1) * coefficient;
+        b2 += (target.b2 - b2) * coefficient;
+    }
+};
+
+static_assert (sizeof (BiquadSection) == 7 * sizeof (double), "a section is exactly seven doubles");

@@ -1,0 +1,74 @@
+#include "FourBandEq.h"
+
+#include "EqSectionDesign.h"
+
+#include <cmath>
+
+namespace
+{
+// K numerators: pi times the band's frequency (80, 150, 400 and 850 Hz).
+constexpr double bassK = 251.32741228718345;
+constexpr double lowMidK = 471.23889803846896;
+constexpr double highMidK = 1256.6370614359173;
+constexpr double trebleK = 2670.353755551324;
+
+constexpr double shelfQ = 0.7071;
+constexpr double coefficientGlideSeconds = 0.03;
+constexpr double bandRangeDb = 15.0;
+
+double bandGainDb (double input) noexcept { return 30.0 * input - 15.0; }
+
+/** The peaks narrow as they move away from flat: Q 0.1 at 0 dB up to 0.7071 at +-15 dB. */
+double peakQ (double gainDb) noexcept { return 0.1 + 0.6071 * std::abs (gainDb / bandRangeDb); }
+} // namespace
+
+FourBandEq::FourBandEq() noexcept { updateFourBandEq(); }
+
+void FourBandEq::setBands (double newBass, double newEq1, double newEq2, double newTreble) noexcept
+{
+    bass = newBass;
+    eq1 = newEq1;
+    eq2 = newEq2;
+    treble = newTreble;
+}
+
+void FourBandEq::updateFourBandEq() noexcept
+{
+    using namespace EqSectionDesign;
+
+    const double lowMidDb = bandGainDb (eq1);
+    const double highMidDb = bandGainDb (eq2);
+
+    targets[0] = lowShelf (bassK / sampleRate, shelfQ, bandGainDb (bass));
+    targets[1] = peak (lowMidK / sampleRate, peakQ (lowMidDb), lowMidDb);
+    targets[2] = peak (highMidK / sampleRate, peakQ (highMidDb), highMidDb);
+    targets[3] = highShelf (trebleK / sampleRate, shelfQ, bandGainDb (treble));
+}
+
+void FourBandEq::reset() noexcept
+{
+    enableGain = 0.0;
+    for (auto& section : sections)
+        section.clearStates();
+}
+
+void FourBandEq::process (const double* in, double* out, int numSamples) noexcept
+{
+    glideCoefficient = chunkGlideCoefficient (numSamples, coefficientGlideSeconds, sampleRate);
+    enableGain += ((enabled ? 1.0 : 0.0) - enableGain) * glideCoefficient;
+    for (int band = 0; band < numBands; ++band)
+        sections[band].glideTowards (targets[band], glideCoefficient);
+
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = in[i];
+
+    for (auto& section : sections)
+    {
+        section.process (out, numSamples);
+        section.flushStates();
+    }
+
+    const double g = enableGain;
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = out[i] * g + in[i] * (1.0 - g);
+}

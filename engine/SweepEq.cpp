@@ -1,0 +1,74 @@
+#include "SweepEq.h"
+
+#include "EqSectionDesign.h"
+
+#include <cmath>
+
+namespace
+{
+// K numerators of the shelves: pi times 80 Hz and 850 Hz.
+constexpr double bassK = 251.32741228718345;
+constexpr double trebleK = 2670.353755551324;
+constexpr double shelfQ = 0.7071;
+constexpr double coefficientGlideSeconds = 0.03;
+constexpr double pi = 3.14159265358979323846;
+
+constexpr double peakRangeDb = 18.0;
+/** log10 (40 Hz): EQ2 = 0 puts the peak at 40 Hz, 1 at 4 kHz. */
+constexpr double lowestPeakLog10Hz = 1.6020599913279623;
+/** The peak narrows from Q 0.1 at 0 dB to Q 1.414 at +-18 dB. */
+constexpr double peakQSpan = 1.414 - 0.1;
+
+double shelfGainDb (double input) noexcept { return 30.0 * input - 15.0; }
+} // namespace
+
+SweepEq::SweepEq() noexcept { updateSweepEq(); }
+
+void SweepEq::setBands (double newBass, double newEq1, double newEq2, double newTreble) noexcept
+{
+    bass = newBass;
+    eq1 = newEq1;
+    eq2 = newEq2;
+    treble = newTreble;
+}
+
+void SweepEq::updateSweepEq() noexcept
+{
+    using namespace EqSectionDesign;
+
+    const double peakDb = 36.0 * eq1 - peakRangeDb;
+    const double peakHz = std::pow (10.0, 2.0 * eq2 + lowestPeakLog10Hz);
+    const double peakQ = 0.1 + peakQSpan * std::abs (peakDb / peakRangeDb);
+
+    targets[0] = lowShelf (bassK / sampleRate, shelfQ, shelfGainDb (bass));
+    targets[1] = peak (pi * peakHz / sampleRate, peakQ, peakDb);
+    targets[2] = highShelf (trebleK / sampleRate, shelfQ, shelfGainDb (treble));
+}
+
+void SweepEq::reset() noexcept
+{
+    enableGain = 0.0;
+    for (auto& section : sections)
+        section.clearStates();
+}
+
+void SweepEq::process (const double* in, double* out, int numSamples) noexcept
+{
+    const double a30 = chunkGlideCoefficient (numSamples, coefficientGlideSeconds, sampleRate);
+    enableGain += ((enabled ? 1.0 : 0.0) - enableGain) * a30;
+    for (int index = 0; index < numSections; ++index)
+        sections[index].glideTowards (targets[index], a30);
+
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = in[i];
+
+    for (auto& section : sections)
+    {
+        section.process (out, numSamples);
+        section.flushStates();
+    }
+
+    const double g = enableGain;
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = out[i] * g + in[i] * (1.0 - g);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "BiquadSection.h"
+
+/** Tone type 1: low shelf 80 Hz, a peak swept from 40 Hz to 4 kHz (EQ2) with -18..+18 dB
+    (EQ1), high shelf 850 Hz, in series. */
+class SweepEq
+{
+public:
+    static constexpr int numSections = 3;
+
+    SweepEq() noexcept;
+
+    void setSampleRate (double newRate) noexcept { sampleRate = newRate; }
+    void setBands (double newBass, double newEq1, double newEq2, double newTreble) noexcept;
+    /** Target sections from the band inputs and the rate; the current sections glide to them. */
+    void updateSweepEq() noexcept;
+    /** Clears the section states and the enable gain; coefficients stay. */
+    void reset() noexcept;
+    /** in must not overlap out. */
+    void process (const double* in, double* out, int numSamples) noexcept;
+
+    double getSampleRate() const noexcept { return sampleRate; }
+    double getEnableGain() const noexcept { return enableGain; }
+    const BiquadSection& getTargetSection (int index) const noexcept { return targets[index]; }
+    const BiquadSection& getCurrentSection (int index) const noexcept { return sections[index]; }
+
+private:
+    double enableGain = 0.0;
+    double sampleRate = 48000.0;
+    BiquadSection targets[numSections];
+    BiquadSection sections[numSections];
+    bool enabled = true;
+    double bass = 0.5;
+    double eq1 = 0.5;
+    double eq2 = 0.5;
+    double treble = 0.5;
+};
