@@ -1,10 +1,23 @@
 #pragma once
 
-/** 10 Hz high-pass at the head of the chain; its output is the chunk's clean signal. */
+/** 10 Hz first-order high-pass at the head of the chain; its output is the chunk's clean signal.
+    The bilinear transform of s / (s + w) at K = 2 fs, without prewarping. */
 class DcBlocker
 {
 public:
+    static constexpr double cornerRadiansPerSecond = 62.83185307179586; // 2 pi x 10 Hz
+
+    /** Runs once per chunk, so a new sample rate reaches the filter at the next chunk. */
     void updateCoefficients (double sampleRate) noexcept;
+    /** in may equal out. */
     void process (const double* in, double* out, int numSamples) noexcept;
     void reset() noexcept;
+
+    double getB0() const noexcept { return b0; }
+    double getB1() const noexcept { return b1; }
+    double getA() const noexcept { return a; }
+
+private:
+    double b0 = 1.0, b1 = -1.0, a = 1.0;
+    double state = 0.0;
 };

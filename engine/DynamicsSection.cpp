@@ -1,11 +1,57 @@
 #include "DynamicsSection.h"
 
-void DynamicsSection::setSampleRate (double) noexcept {}
-void DynamicsSection::setControls (double, double) noexcept {}
-void DynamicsSection::enableTypes() noexcept {}
-void DynamicsSection::updateFeedbackLimiter() noexcept {}
-void DynamicsSection::updateClipLimiter() noexcept {}
-void DynamicsSection::updateKneeCompressor() noexcept {}
-void DynamicsSection::reset() noexcept {}
-void DynamicsSection::process (double*, int, const DynamicsWeights&) noexcept {}
-int DynamicsSection::holdCounter (int) const noexcept { return 0; }
+void DynamicsSection::setSampleRate (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    feedbackLimiter.setSampleRate (newSampleRate);
+    clipLimiter.setSampleRate (newSampleRate);
+    kneeCompressor.setSampleRate (newSampleRate);
+}
+
+void DynamicsSection::setControls (double dynamics1, double dynamics2) noexcept
+{
+    feedbackLimiter.setTargets (-40.0 * dynamics1, 0.98 * dynamics2 + 0.01);
+    clipLimiter.setTargets (-30.0 * dynamics1, 0.98 * dynamics2 + 0.01);
+    kneeCompressor.setTargets (-40.0 * dynamics1, 4.0 * dynamics2 + 1.0);
+}
+
+void DynamicsSection::enableTypes() noexcept
+{
+    feedbackLimiter.enable.on = true;
+    clipLimiter.enable.on = true;
+    kneeCompressor.enabled = true;
+}
+
+void DynamicsSection::reset() noexcept
+{
+    feedbackLimiter.reset();
+    clipLimiter.reset();
+    kneeCompressor.reset();
+}
+
+void DynamicsSection::process (double* buffer, int m, const DynamicsWeights& weights) noexcept
+{
+    const double a30 = chunkGlideCoefficient (m, enableGlideSeconds, sampleRate);
+    const double a10 = chunkGlideCoefficient (m, wetDryGlideSeconds, sampleRate);
+
+    feedbackLimiter.process (buffer, type0Out, m, a30);
+    clipLimiter.process (buffer, type1Out, m, a30);
+    kneeCompressor.process (buffer, type2Out, m, a10);
+
+    const double w0 = weights.type0.current;
+    const double w1 = weights.type1.current;
+    const double w2 = weights.type2.current;
+    for (int i = 0; i < m; ++i)
+        buffer[i] = w0 * type0Out[i] + w1 * type1Out[i] + w2 * type2Out[i];
+}
+
+int DynamicsSection::holdCounter (int type) const noexcept
+{
+    switch (type)
+    {
+        case 0:  return feedbackLimiter.hold.get();
+        case 1:  return clipLimiter.hold.get();
+        case 2:  return kneeCompressor.hold.get();
+        default: return 0;
+    }
+}

@@ -1,0 +1,55 @@
+#include "ClipLimiter.h"
+
+#include <cmath>
+
+void ClipLimiter::setTargets (double ceilingDb, double newKnee) noexcept
+{
+    ceilingDbTarget = ceilingDb;
+    kneeTarget = newKnee;
+}
+
+void ClipLimiter::updateClipLimiter() noexcept
+{
+    ceilingTarget = std::pow (10.0, ceilingDbTarget / 20.0);
+    knee = kneeTarget;
+    negativeKnee = -knee;
+    kneeSquared = knee * knee;
+    kneeOffset = 1.0 - 2.0 * knee;
+    hold.setSampleRate (sampleRate);
+}
+
+double ClipLimiter::curve (double u) const noexcept
+{
+    if (u < negativeKnee)
+        return (kneeSquared + u) / (kneeOffset - u);
+    if (u > knee)
+        return (u - kneeSquared) / (u + kneeOffset);
+    return u;
+}
+
+void ClipLimiter::process (const double* in, double* out, int numSamples, double enableCoefficient) noexcept
+{
+    hold.countDown (numSamples);
+    enable.glide (enableCoefficient);
+    ceiling = (ceilingTarget - ceiling) * enableCoefficient + ceiling;
+
+    const double inverseCeiling = 1.0 / ceiling;
+    bool acted = false;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double x = in[i];
+        const double u = x * inverseCeiling;
+        acted = acted || u < negativeKnee || u > knee;
+        out[i] = enable.mix (curve (u) * ceiling, x);
+    }
+
+    if (acted)
+        hold.reload();
+}
+
+void ClipLimiter::reset() noexcept
+{
+    ceiling = 1.0;
+    enable.gain = 0.0;
+    hold.reset();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "EnableFade.h"
+#include "HoldCounter.h"
+
+/** Dynamics type 1: a static soft limiter. Signals within the knee p of the ceiling k pass
+    unchanged; above it the curve bends towards the ceiling with slope 1 at the knee. */
+class ClipLimiter
+{
+public:
+    ClipLimiter() noexcept { updateClipLimiter(); }
+
+    void setSampleRate (double newSampleRate) noexcept { sampleRate = newSampleRate; }
+    /** From the parameter task: ceiling in dB (-30 x DYNA1) and knee (0.98 x DYNA2 + 0.01). */
+    void setTargets (double ceilingDb, double knee) noexcept;
+    void updateClipLimiter() noexcept;
+
+    /** c(u) for the ceiling-normalised input u; tends to +-1. */
+    double curve (double u) const noexcept;
+
+    /** enableCoefficient: the 30 ms per-chunk coefficient, which also glides the ceiling. */
+    void process (const double* in, double* out, int numSamples, double enableCoefficient) noexcept;
+    void reset() noexcept;
+
+    double getCeiling() const noexcept { return ceiling; }
+    double getCeilingTarget() const noexcept { return ceilingTarget; }
+
+    EnableFade enable;
+    HoldCounter hold;
+
+private:
+    double sampleRate = 48000.0;
+    double ceilingDbTarget = -15.0, kneeTarget = 0.5; // what the default inputs give
+
+    double ceilingTarget = 1.0;
+    double knee = 0.5, negativeKnee = -0.5, kneeSquared = 0.25, kneeOffset = 0.0; // p, -p, p^2, 1 - 2p
+
+    double ceiling = 1.0; // k, the current ceiling gain
+};

@@ -1,0 +1,68 @@
+#include "FeedbackLimiter.h"
+
+#include <cmath>
+
+namespace
+{
+/** One-pole coefficient per sample for a time constant; a time of 0 or less means no smoothing. */
+double perSampleCoefficient (double seconds, double sampleRate) noexcept
+{
+    return seconds > 0.0 ? 1.0 - std::exp (-1.0 / (seconds * sampleRate)) : 1.0;
+}
+} // namespace
+
+void FeedbackLimiter::setTargets (double detectorDb, double newThreshold) noexcept
+{
+    detectorDbTarget = detectorDb;
+    thresholdTarget = newThreshold;
+}
+
+void FeedbackLimiter::updateFeedbackLimiter() noexcept
+{
+    attack = perSampleCoefficient (attackSeconds, sampleRate);
+    release = perSampleCoefficient (releaseSeconds, sampleRate);
+    detectorGain = std::pow (10.0, -detectorDbTarget / 20.0);
+    threshold = thresholdTarget;
+    thresholdSlope = 2.0 * threshold - 1.0;
+    thresholdSquared = threshold * threshold;
+    hold.setSampleRate (sampleRate);
+}
+
+double FeedbackLimiter::targetGain (double e) const noexcept
+{
+    if (e >= 1.0)
+        return 0.0;
+    if (e <= threshold)
+        return 1.0;
+    return (e - 1.0) * e / (thresholdSlope * e - thresholdSquared);
+}
+
+void FeedbackLimiter::process (const double* in, double* out, int numSamples, double enableCoefficient) noexcept
+{
+    hold.countDown (numSamples);
+    enable.glide (enableCoefficient);
+
+    bool acted = false;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double x = in[i];
+        const double target = targetGain (level);
+        acted = acted || target < 1.0;
+
+        gainState += (target - gainState) * (target < gainState ? attack : release);
+        const double y = gainState * x;
+        level = std::abs (y * detectorGain);
+        out[i] = enable.mix (y, x);
+    }
+
+    if (acted)
+        hold.reload();
+}
+
+void FeedbackLimiter::reset() noexcept
+{
+    level = 0.0;
+    gainState = 1.0;
+    enable.gain = 0.0;
+    hold.reset();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "EnableFade.h"
+#include "HoldCounter.h"
+
+/** Dynamics type 0: a gain-riding limiter that listens to its own output. The detector sees the
+    limited output amplified by Gd, so more detector gain pulls the output level further down. */
+class FeedbackLimiter
+{
+public:
+    static constexpr double attackSeconds = 0.004;
+    static constexpr double releaseSeconds = 0.2;
+
+    FeedbackLimiter() noexcept { updateFeedbackLimiter(); }
+
+    void setSampleRate (double newSampleRate) noexcept { sampleRate = newSampleRate; }
+    /** From the parameter task: detector gain in dB (-40 x DYNA1) and threshold (0.98 x DYNA2 + 0.01). */
+    void setTargets (double detectorDb, double threshold) noexcept;
+    void updateFeedbackLimiter() noexcept;
+
+    /** Gain target for detector level e: 1 up to t, falling to 0 at e = 1. */
+    double targetGain (double e) const noexcept;
+
+    /** enableCoefficient: the 30 ms per-chunk coefficient. in may equal out. */
+    void process (const double* in, double* out, int numSamples, double enableCoefficient) noexcept;
+    void reset() noexcept;
+
+    double getGainState() const noexcept { return gainState; }
+    double getDetectorLevel() const noexcept { return level; }
+
+    EnableFade enable;
+    HoldCounter hold;
+
+private:
+    double sampleRate = 48000.0;
+    double detectorDbTarget = -20.0, thresholdTarget = 0.5; // what the default inputs give
+
+    double attack = 1.0, release = 1.0;
+    double detectorGain = 1.0;
+    double threshold = 0.5, thresholdSlope = 0.0, thresholdSquared = 0.25; // t, 2t - 1, t^2
+
+    double level = 0.0;     // e, left by the previous sample
+    double gainState = 1.0; // gs
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "HoldCounter.h"
+#include "Smoothing.h"
+
+/** Dynamics type 2: a feed-forward soft-knee compressor on a peak detector. It fades in and out
+    through its wet and dry gains rather than an enable gain. */
+class KneeCompressor
+{
+public:
+    static constexpr double kneeDb = 12.0;
+    static constexpr double attackSeconds = 0.003;
+    static constexpr double releaseSeconds = 0.079979;
+    // Attack reaches -26 dB (e^-2.996 = 0.05) and release -10 dB (e^-1.151 = 0.316) in their times.
+    static constexpr double attackLogRatio = 2.996;
+    static constexpr double releaseLogRatio = 1.151;
+    static constexpr double wetDryGlideSeconds = 0.01;
+
+    KneeCompressor() noexcept { updateKneeCompressor(); }
+
+    void setSampleRate (double newSampleRate) noexcept { sampleRate = newSampleRate; }
+    /** From the parameter task: threshold in dB (-40 x DYNA1) and ratio (4 x DYNA2 + 1). */
+    void setTargets (double thresholdDb, double ratio) noexcept;
+    void updateKneeCompressor() noexcept;
+
+    /** Gain change in dB for a detector level `overDb` above the threshold (0 or negative). */
+    double reductionDb (double overDb) const noexcept;
+
+    /** wetDryCoefficient: the 10 ms per-chunk coefficient. in may equal out. */
+    void process (const double* in, double* out, int numSamples, double wetDryCoefficient) noexcept;
+    void reset() noexcept;
+
+    double getRatio() const noexcept { return ratio; }
+    double getEnvelope() const noexcept { return envelope; }
+    const SmoothedValue& getWet() const noexcept { return wet; }
+    const SmoothedValue& getDry() const noexcept { return dry; }
+
+    bool enabled = true;
+    HoldCounter hold;
+
+private:
+    double sampleRate = 48000.0;
+    double thresholdDbTarget = -20.0, ratioTarget = 3.0; // what the default inputs give
+
+    double attack = 1.0, release = 1.0;
+    double thresholdDb = -20.0, ratio = 3.0;
+    double halfKnee = 6.0, slope = 0.0, kneeFactor = 0.0; // W, 1/R - 1, 0.25/W
+
+    double envelope = 0.0;
+    SmoothedValue wet, dry;
+};

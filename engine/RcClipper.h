@@ -1,0 +1,75 @@
+#pragma once
+
+#include "EnableFade.h"
+
+/** Gain-stage type 2: a filter network around a soft clipper. The driven signal is high-passed
+    (HP1), high-passed again with a large gain (HP2) into the clipper, and the clipped path is
+    summed with the HP1 signal before a second-order low-pass (LP2). All three filters are bilinear
+    transforms at K = 2 x rate without prewarping. */
+class RcClipper
+{
+public:
+    static constexpr double inputGain = 20.0;
+    static constexpr double sumGain = 0.25;
+    static constexpr double outputGain = 0.5;
+
+    static constexpr double hp1Corner = 98.0392156862745;        // rad/s, 1 / 0.0102 s
+    static constexpr double hp2Gain = 117.23404255319149;
+    static constexpr double hp2Corner = 4526.935264825714;       // rad/s
+    // LP2 = (n1 s + n0) / (s^2 + d1 s + d0)
+    static constexpr double lp2N1 = 6197.488907769281;
+    static constexpr double lp2N0 = 8581996.687349278;
+    static constexpr double lp2D1 = 7124.044180118946;
+    static constexpr double lp2D0 = 9440196.356084207;
+
+    static constexpr double clipThreshold = 0.595;
+    static constexpr double clipLimit = 0.7;
+
+    RcClipper() noexcept;
+
+    /** The oversampled rate F x fs; takes effect at the next updateRcClipper. */
+    void setRate (double oversampledRate) noexcept { rate = oversampledRate; }
+    void updateRcClipper() noexcept;
+
+    /** SC: linear within +-0.595, then bending towards +-0.7 with slope 1 at the joins. */
+    static double softClip (double u) noexcept;
+
+    void process (const double* x, double* out, int numSamples, double enableCoefficient) noexcept;
+    void reset() noexcept;
+
+    EnableFade enable;
+
+private:
+    /** y = b0 x + s; s = a y + b1 x */
+    struct FirstOrder
+    {
+        double b0 = 0.0, b1 = 0.0, a = 0.0;
+        double state = 0.0;
+
+        double process (double x) noexcept
+        {
+            const double y = b0 * x + state;
+            state = a * y + b1 * x;
+            return y;
+        }
+    };
+
+    /** y = b0 x + s1; s1 = c1 y + b1 x + s2; s2 = c2 y + b2 x */
+    struct SecondOrder
+    {
+        double b0 = 0.0, b1 = 0.0, b2 = 0.0, c1 = 0.0, c2 = 0.0;
+        double s1 = 0.0, s2 = 0.0;
+
+        double process (double x) noexcept
+        {
+            const double y = b0 * x + s1;
+            s1 = c1 * y + b1 * x + s2;
+            s2 = c2 * y + b2 * x;
+            return y;
+        }
+    };
+
+    double rate = 384000.0;
+    FirstOrder hp1, hp2;
+    SecondOrder lp2;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "EnableFade.h"
+
+/** Gain-stage type 1: a soft clipper inside a feedback loop whose return path is a one-pole
+    low-pass, solved exactly for every sample (no unit delay in the loop).
+
+    Loop: u = G X - a v, y = f(u), v = S + k4 y with S = k3 v' + k4 y' from the previous sample.
+    f is linear between lo and hi and bends towards +-1 outside with slope 1 at the joins, so in
+    each region v = S + k4 f(G X - a v) is at most quadratic in v and has a closed-form root. */
+class Shaper
+{
+public:
+    static constexpr double openLoopGain = 50.0;     // G
+    static constexpr double inputGain = 30.0;        // X = 30 x
+    static constexpr double width = 0.7;             // p1, half the linear span
+    static constexpr double bias = 0.37;             // p2, shifts the linear span upwards
+    static constexpr double feedbackDb = -11.0;      // A, attenuation of the loop
+    static constexpr double feedbackCornerHz = 1000.0;
+    static constexpr double outputScale = 0.1;
+    static constexpr bool invert = true;
+
+    Shaper() noexcept;
+
+    /** The oversampled rate F x fs; takes effect at the next updateShaper. */
+    void setRate (double oversampledRate) noexcept { rate = oversampledRate; }
+    void updateShaper() noexcept;
+
+    /** The clipper f, its piece chosen from u itself. */
+    double clip (double u) const noexcept;
+
+    /** One driven oversampled sample through the loop; returns sign x 0.1 x y. */
+    double processSample (double x) noexcept;
+    void process (const double* x, double* out, int numSamples, double enableCoefficient) noexcept;
+    void reset() noexcept;
+
+    double getFeedbackState() const noexcept { return previousV; } // v'
+    double getOutputState() const noexcept { return previousY; }   // y'
+
+    EnableFade enable;
+
+private:
+    double rate = 384000.0;
+
+    double sign = -1.0;
+    double lo = 0.0, hi = 0.0, l1 = 0.0, l2 = 0.0, h1 = 0.0, h2 = 0.0;
+    double a = 0.0;       // G x fb, the loop gain
+    double k3 = 0.0, k4 = 0.0;
+
+    double previousV = 0.0, previousY = 0.0;
+};
