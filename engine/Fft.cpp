@@ -1,0 +1,414 @@
+#include "Fft.h"
+
+#include <cmath>
+
+/*  Structure. The complex transform of N = n/2 points puts its input in bit-reversed order and then
+    runs radix-4 passes of growing span s (in complex values): a first pass with s = 1, middle passes
+    while 4s < N / 4 ... and a last pass over the whole array, radix-4 when 4s = N, else radix-2.
+    Within a pass the butterflies of a group of 4s values share one twiddle t = T[q], q the group
+    index, with T the quarter-circle table e^(i 2 pi m / N) stored in bit-reversed order. In that
+    order the first G entries of any larger table are exactly the twiddles of a pass with G groups,
+    which is why one table serves every pass and every smaller size, and why T[2L]^2 = T[L]: groups
+    are handled in pairs so that t^2 comes from the table too.
+
+    A group's butterfly on y0..y3 (s apart), + sign:
+        u0 = y0 + y1   u1 = y0 - y1   u2 = y2 + y3   u3 = y2 - y3
+        out0 = u0 + u2,  out1 = t (u1 + i u3),  out2 = t^2 (u0 - u2),  out3 = t^3 (u1 - i u3).
+    The passes always compute the + transform; the - transform conjugates the input during the bit
+    reversal and the output in the last pass. */
+
+namespace
+{
+constexpr double quarterPi = 0.78539816339744830962;
+
+/** Bit-reversal offsets of h bits into rev[0 .. 2^h). */
+void buildReversalOffsets (int h, int* rev) noexcept
+{
+    const int rows = 1 << h;
+    rev[0] = 0;
+    for (int m = 1; m < rows; m <<= 1)
+        for (int j = 0; j < m; ++j)
+            rev[m + j] = rev[j] + (rows >> 1) / m;
+}
+
+/** Permutes the n/2 complex values of a into bit-reversed order; conjugate also negates every
+    imaginary part. An index of p bits splits into u (high h bits), an optional middle bit and v
+    (low h bits); its reverse is rev[v], the middle bit, rev[u]. */
+void bitReverse (int n, int* ip, double* a, bool conjugate) noexcept
+{
+    const int numComplex = n >> 1;
+    int p = 0;
+    while ((1 << p) < numComplex)
+        ++p;
+
+    const int h = p >> 1;
+    const int middleBits = p & 1;
+    const int rows = 1 << h;
+    int* rev = ip;
+    buildReversalOffsets (h, rev);
+
+    const int rowShift = h + middleBits;
+    for (int u = 0; u < rows; ++u)
+    {
+        for (int c = 0; c <= middleBits; ++c)
+        {
+            const int fixedPart = c << h;
+            const int iBase = (u << rowShift) + fixedPart;
+            const int jBase = fixedPart + rev[u];
+            for (int v = 0; v < rows; ++v)
+            {
+                const int i = 2 * (iBase + v);
+                const int j = 2 * (jBase + (rev[v] << rowShift));
+                if (i < j)
+                {
+                    const double xr = a[i], xi = a[i + 1];
+                    const double yr = a[j], yi = a[j + 1];
+                    a[i] = yr;
+                    a[j] = xr;
+                    a[i + 1] = conjugate ? -yi : yi;
+                    a[j + 1] = conjugate ? -xi : xi;
+                }
+                else if (i == j && conjugate)
+                {
+                    a[i + 1] = -a[i + 1];
+                }
+            }
+        }
+    }
+}
+
+/** The complex stages' table for transforms up to n = 4 nw: nw/2 cos/sin pairs of the quarter
+    circle, then put in bit-reversed order. */
+void buildTwiddleTable (int nw, int* ip, double* w) noexcept
+{
+    ip[0] = nw;
+    ip[1] = 1;
+    if (nw <= 2)
+    {
+        if (nw > 0)
+        {
+            w[0] = 1.0;
+            w[1] = 0.0;
+        }
+        return;
+    }
+
+    const int nwh = nw >> 1;
+    const double delta = quarterPi / nwh;
+    w[0] = 1.0;
+    w[1] = 0.0;
+    w[nwh] = std::cos (delta * nwh);
+    w[nwh + 1] = w[nwh];
+    if (nwh > 2)
+    {
+        for (int j = 2; j < nwh; j += 2)
+        {
+            const double x = std::cos (delta * j);
+            const double y = std::sin (delta * j);
+            w[j] = x;
+            w[j + 1] = y;
+            w[nw - j] = y;
+            w[nw - j + 1] = x;
+        }
+        bitReverse (nw, ip + 2, w, false);
+    }
+}
+
+/** The real transform's table for n up to 4 nc: c[j] = cos(2 pi j / (4 nc)) / 2 for 0 < j < nc. */
+void buildCosineTable (int nc, int* ip, double* c) noexcept
+{
+    ip[1] = nc;
+    if (nc <= 1)
+        return;
+
+    const int nch = nc >> 1;
+    const double delta = quarterPi / nch;
+    c[0] = std::cos (delta * nch);
+    c[nch] = 0.5 * c[0];
+    for (int j = 1; j < nch; ++j)
+    {
+        c[j] = 0.5 * std::cos (delta * j);
+        c[nc - j] = 0.5 * std::sin (delta * j);
+    }
+}
+
+struct Twiddles
+{
+    double r1, i1, r2, i2, r3, i3;
+};
+
+Twiddles fromPair (double r1, double i1, double r2, double i2) noexcept
+{
+    return { r1, i1, r2, i2, r1 * r2 - i1 * i2, r1 * i2 + i1 * r2 };
+}
+
+/** One radix-4 butterfly on the complex values at j0, j0 + l, j0 + 2l, j0 + 3l (offsets in doubles). */
+inline void butterfly (double* a, int j0, int l, const Twiddles& t) noexcept
+{
+    const int j1 = j0 + l, j2 = j1 + l, j3 = j2 + l;
+    const double u0r = a[j0] + a[j1], u0i = a[j0 + 1] + a[j1 + 1];
+    const double u1r = a[j0] - a[j1], u1i = a[j0 + 1] - a[j1 + 1];
+    const double u2r = a[j2] + a[j3], u2i = a[j2 + 1] + a[j3 + 1];
+    const double u3r = a[j2] - a[j3], u3i = a[j2 + 1] - a[j3 + 1];
+
+    a[j0] = u0r + u2r;
+    a[j0 + 1] = u0i + u2i;
+
+    const double v2r = u0r - u2r, v2i = u0i - u2i;
+    a[j2] = t.r2 * v2r - t.i2 * v2i;
+    a[j2 + 1] = t.r2 * v2i + t.i2 * v2r;
+
+    const double v1r = u1r - u3i, v1i = u1i + u3r;
+    a[j1] = t.r1 * v1r - t.i1 * v1i;
+    a[j1 + 1] = t.r1 * v1i + t.i1 * v1r;
+
+    const double v3r = u1r + u3i, v3i = u1i - u3r;
+    a[j3] = t.r3 * v3r - t.i3 * v3i;
+    a[j3 + 1] = t.r3 * v3i + t.i3 * v3r;
+}
+
+/** The butterfly of group 0, whose twiddles are all 1; sign = -1 conjugates the outputs. */
+inline void plainButterfly (double* a, int j0, int l, double sign) noexcept
+{
+    const int j1 = j0 + l, j2 = j1 + l, j3 = j2 + l;
+    const double u0r = a[j0] + a[j1], u0i = a[j0 + 1] + a[j1 + 1];
+    const double u1r = a[j0] - a[j1], u1i = a[j0 + 1] - a[j1 + 1];
+    const double u2r = a[j2] + a[j3], u2i = a[j2 + 1] + a[j3 + 1];
+    const double u3r = a[j2] - a[j3], u3i = a[j2 + 1] - a[j3 + 1];
+
+    a[j0] = u0r + u2r;
+    a[j0 + 1] = sign * (u0i + u2i);
+    a[j2] = u0r - u2r;
+    a[j2 + 1] = sign * (u0i - u2i);
+    a[j1] = u1r - u3i;
+    a[j1 + 1] = sign * (u1i + u3r);
+    a[j3] = u1r + u3i;
+    a[j3 + 1] = sign * (u1i - u3r);
+}
+
+/** Group 1 of every pass: t = e^(i pi/4), t^2 = i, t^3 = e^(3 i pi/4). */
+constexpr Twiddles eighthTurn { 0.70710678118654752440, 0.70710678118654752440, 0.0, 1.0,
+                                -0.70710678118654752440, 0.70710678118654752440 };
+
+/** The twiddles of groups 2L and 2L + 1: t from T[2L] and T[2L + 1], t^2 = T[L] and i T[L]. */
+inline Twiddles evenGroup (const double* w, int L) noexcept
+{
+    return fromPair (w[4 * L], w[4 * L + 1], w[2 * L], w[2 * L + 1]);
+}
+
+inline Twiddles oddGroup (const double* w, int L) noexcept
+{
+    return fromPair (w[4 * L + 2], w[4 * L + 3], -w[2 * L + 1], w[2 * L]);
+}
+
+/** The first radix-4 pass: span 1, one butterfly per group of 4 values (8 doubles). */
+void fftFirstStage (int n, double* a, const double* w) noexcept
+{
+    plainButterfly (a, 0, 2, 1.0);
+    butterfly (a, 8, 2, eighthTurn);
+
+    for (int k = 16, L = 1; k < n; k += 16, ++L)
+    {
+        butterfly (a, k, 2, evenGroup (w, L));
+        butterfly (a, k + 8, 2, oddGroup (w, L));
+    }
+}
+
+/** A further radix-4 pass of span l doubles (groups of 4l doubles). */
+void fftMiddleStage (int n, int l, double* a, const double* w) noexcept
+{
+    const int m = l << 2;
+
+    for (int j = 0; j < l; j += 2)
+        plainButterfly (a, j, l, 1.0);
+    for (int j = m; j < m + l; j += 2)
+        butterfly (a, j, l, eighthTurn);
+
+    for (int k = 2 * m, L = 1; k < n; k += 2 * m, ++L)
+    {
+        const Twiddles even = evenGroup (w, L);
+        for (int j = k; j < k + l; j += 2)
+            butterfly (a, j, l, even);
+
+        const Twiddles odd = oddGroup (w, L);
+        for (int j = k + m; j < k + m + l; j += 2)
+            butterfly (a, j, l, odd);
+    }
+}
+
+/** The last pass: a single group, so no twiddle; sign = -1 conjugates the outputs. */
+void fftLastStage (int n, int l, double* a, double sign) noexcept
+{
+    if ((l << 2) == n)
+    {
+        for (int j = 0; j < l; j += 2)
+            plainButterfly (a, j, l, sign);
+        return;
+    }
+
+    for (int j = 0; j < l; j += 2)
+    {
+        const int j1 = j + l;
+        const double xr = a[j] - a[j1], xi = a[j + 1] - a[j1 + 1];
+        a[j] += a[j1];
+        a[j + 1] = sign * (a[j + 1] + a[j1 + 1]);
+        a[j1] = xr;
+        a[j1 + 1] = sign * xi;
+    }
+}
+
+int runInnerStages (int n, double* a, const double* w) noexcept
+{
+    int l = 2;
+    if (n > 8)
+    {
+        fftFirstStage (n, a, w);
+        l = 8;
+        while ((l << 2) < n)
+        {
+            fftMiddleStage (n, l, a, w);
+            l <<= 2;
+        }
+    }
+    return l;
+}
+
+/** The + transform of bit-reversed data. */
+void complexFftForwardStages (int n, double* a, const double* w) noexcept
+{
+    const int l = runInnerStages (n, a, w);
+    fftLastStage (n, l, a, 1.0);
+}
+
+/** The conjugate of the + transform of bit-reversed data. */
+void complexFftBackwardStages (int n, double* a, const double* w) noexcept
+{
+    const int l = runInnerStages (n, a, w);
+    fftLastStage (n, l, a, -1.0);
+}
+
+/*  Split step of the forward real transform. With Z the + transform of the n/2 pairs
+    z[m] = x[2m] + i x[2m+1], A = Z[k], B = conj(Z[n/2 - k]) and c = (1 - sin t + i cos t) / 2,
+    t = 2 pi k / n, the result is Y[k] = A - (A - B) c and conj(Y[n/2 - k]) = B + (A - B) c.
+    The table holds cos/2 for the step; sin t / 2 is the table read from the other end. */
+void realFftSplit (int n, double* a, int nc, const double* c) noexcept
+{
+    const int half = n >> 1;
+    const int stride = 2 * nc / half;
+    int kk = 0;
+    for (int j = 2; j < half; j += 2)
+    {
+        const int k = n - j;
+        kk += stride;
+        const double cr = 0.5 - c[nc - kk];
+        const double ci = c[kk];
+        const double xr = a[j] - a[k];
+        const double xi = a[j + 1] + a[k + 1];
+        const double dr = cr * xr - ci * xi;
+        const double di = cr * xi + ci * xr;
+        a[j] -= dr;
+        a[j + 1] -= di;
+        a[k] += dr;
+        a[k + 1] -= di;
+    }
+}
+
+/*  Split step of the inverse: the same with conj(c), and it leaves conj(Z) behind, because the
+    backward stages return the conjugate of a + transform. Bins 0 and n/4 pass unchanged but for
+    that conjugation. */
+void realFftInverseSplit (int n, double* a, int nc, const double* c) noexcept
+{
+    const int half = n >> 1;
+    const int stride = 2 * nc / half;
+    a[1] = -a[1];
+    int kk = 0;
+    for (int j = 2; j < half; j += 2)
+    {
+        const int k = n - j;
+        kk += stride;
+        const double cr = 0.5 - c[nc - kk];
+        const double ci = c[kk];
+        const double xr = a[j] - a[k];
+        const double xi = a[j + 1] + a[k + 1];
+        const double dr = cr * xr + ci * xi;
+        const double di = cr * xi - ci * xr;
+        a[j] -= dr;
+        a[j + 1] = di - a[j + 1];
+        a[k] += dr;
+        a[k + 1] = di - a[k + 1];
+    }
+    a[half + 1] = -a[half + 1];
+}
+} // namespace
+
+void complexFft (int n, int direction, double* a, int* ip, double* w) noexcept
+{
+    if (n > 4 * ip[0])
+        buildTwiddleTable (n >> 2, ip, w);
+
+    if (n > 4)
+    {
+        if (direction >= 0)
+        {
+            bitReverse (n, ip + 2, a, false);
+            complexFftForwardStages (n, a, w);
+        }
+        else
+        {
+            bitReverse (n, ip + 2, a, true);
+            complexFftBackwardStages (n, a, w);
+        }
+    }
+    else if (n == 4)
+    {
+        complexFftForwardStages (n, a, w);
+    }
+}
+
+void realFft (int n, int direction, double* a, int* ip, double* w) noexcept
+{
+    int nw = ip[0];
+    if (n > 4 * nw)
+    {
+        nw = n >> 2;
+        buildTwiddleTable (nw, ip, w);
+    }
+    int nc = ip[1];
+    if (n > 4 * nc)
+    {
+        nc = n >> 2;
+        buildCosineTable (nc, ip, w + nw);
+    }
+
+    if (direction >= 0)
+    {
+        if (n > 4)
+        {
+            bitReverse (n, ip + 2, a, false);
+            complexFftForwardStages (n, a, w);
+            realFftSplit (n, a, nc, w + nw);
+        }
+        else if (n == 4)
+        {
+            complexFftForwardStages (n, a, w);
+        }
+        const double difference = a[0] - a[1];
+        a[0] += a[1];
+        a[1] = difference;
+    }
+    else
+    {
+        a[1] = 0.5 * (a[0] - a[1]);
+        a[0] -= a[1];
+        if (n > 4)
+        {
+            realFftInverseSplit (n, a, nc, w + nw);
+            bitReverse (n, ip + 2, a, false);
+            complexFftBackwardStages (n, a, w);
+        }
+        else if (n == 4)
+        {
+            complexFftForwardStages (n, a, w);
+        }
+    }
+}
