@@ -2,6 +2,8 @@
 
 #include "Smoothing.h"
 
+#include <cstddef>
+
 /** One second-order section in transposed direct form II. c1 and c2 are the denominator
     coefficients a1 and a2 divided by a0 and negated, b0..b2 the numerator divided by a0.
     A default-constructed section is the identity (b0 = 1, all else 0). The tone types keep
@@ -60,4 +62,8 @@ struct BiquadSection
     }
 };
 
+// The record layout is fixed: c1, c2, b0, b1, b2, s2, s1, nothing else.
 static_assert (sizeof (BiquadSection) == 7 * sizeof (double), "a section is exactly seven doubles");
+static_assert (offsetof (BiquadSection, c2) == 1 * sizeof (double) && offsetof (BiquadSection, b0) == 2 * sizeof (double)
+                   && offsetof (BiquadSection, s2) == 5 * sizeof (double) && offsetof (BiquadSection, s1) == 6 * sizeof (double),
+               "section fields in record order");
