@@ -1,7 +1,9 @@
-// kelvorn-render: drives the real engine the way a host would, from the command line.
+// kelvorn-render: drives the plug-in's processor (or, with --engine, bare engines) the way a host
+// would, from the command line.
 #include "AudioFiles.h"
 #include "DemoPhrase.h"
 #include "EngineRender.h"
+#include "PluginRender.h"
 #include "RenderOptions.h"
 
 #include <iostream>
@@ -39,8 +41,11 @@ int main (int argc, char* argv[])
 
     juce::AudioBuffer<float> output;
     double outputRate = 0.0;
-    if (auto error = renderThroughEngines (options, input.samples, input.sampleRate, output, outputRate))
-        return fail (*error);
+    const auto renderError = options.engineMode
+                           ? renderThroughEngines (options, input.samples, input.sampleRate, output, outputRate)
+                           : renderThroughPlugin (options, input.samples, input.sampleRate, output, outputRate);
+    if (renderError)
+        return fail (*renderError);
 
     if (auto error = writeFloatWav (options.outputPath, output, outputRate))
         return fail (*error);

@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include "ParameterTable.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -33,8 +35,39 @@ std::optional<int> parseInteger (const std::string& text)
 
 const char* renderUsage()
 {
-    return "usage: kelvorn-render --engine [--rate R] [--block N] [--input INDEX=VALUE]... [--ir FILE] (IN.wav | --demo) OUT.wav";
+    return "usage: kelvorn-render [--rate R] [--block N] [--set ID=VALUE]... (IN.wav | --demo) OUT.wav"
+           "  or  kelvorn-render --engine [--rate R] [--block N] [--input INDEX=VALUE]... [--ir FILE] (IN.wav | --demo) OUT.wav";
 }
+
+namespace
+{
+std::string parameterIdList()
+{
+    std::string list;
+    for (const auto& spec : parameterTable)
+        list += (list.empty() ? "" : " ") + std::string (spec.id);
+    return list;
+}
+
+/** --set ID=VALUE: a known parameter ID and a normalised value 0..1. */
+std::optional<std::string> parseParameterValue (const std::string& text, RenderOptions& options)
+{
+    const auto eq = text.find ('=');
+    if (eq == std::string::npos)
+        return "--set needs ID=VALUE, not '" + text + "'";
+
+    const auto id = text.substr (0, eq);
+    if (findParameterIndex (id.c_str()) < 0)
+        return "--set: unknown parameter ID '" + id + "' (known: " + parameterIdList() + ")";
+
+    const auto value = parseFiniteNumber (text.substr (eq + 1));
+    if (! value || *value < 0.0 || *value > 1.0)
+        return "--set " + id + ": the value must be a normalised number from 0 to 1, not '" + text.substr (eq + 1) + "'";
+
+    options.parameterValues.emplace_back (id, static_cast<float> (*value));
+    return std::nullopt;
+}
+} // namespace
 
 std::optional<std::string> parseRenderOptions (const std::vector<std::string>& args, RenderOptions& options)
 {
@@ -94,6 +127,14 @@ std::optional<std::string> parseRenderOptions (const std::vector<std::string>& a
                 return "--input value is not a number: '" + text->substr (eq + 1) + "'";
             options.engineInputs.emplace_back (*index, *value);
         }
+        else if (arg == "--set")
+        {
+            const auto text = nextValue();
+            if (! text)
+                return std::string ("--set needs ID=VALUE");
+            if (auto error = parseParameterValue (*text, options))
+                return error;
+        }
         else if (arg == "--ir")
         {
             const auto text = nextValue();
@@ -111,8 +152,10 @@ std::optional<std::string> parseRenderOptions (const std::vector<std::string>& a
         }
     }
 
-    if (! options.engineMode)
-        return std::string ("only --engine mode is available");
+    if (options.engineMode && ! options.parameterValues.empty())
+        return std::string ("--set drives the plug-in; with --engine use --input INDEX=VALUE");
+    if (! options.engineMode && (! options.engineInputs.empty() || ! options.impulseResponsePath.empty()))
+        return std::string ("--input and --ir drive bare engines: add --engine, or use --set ID=VALUE");
 
     const size_t expected = options.demo ? 1 : 2;
     if (positional.size() != expected)

@@ -8,12 +8,13 @@
 /** What kelvorn-render was asked to do, parsed but not yet checked against any file. */
 struct RenderOptions
 {
-    bool engineMode = false;
+    bool engineMode = false; // --engine: bare engines; otherwise the plug-in's processor
     bool demo = false;
     std::optional<double> rate;
     int blockSize = 512;
-    std::vector<std::pair<int, double>> engineInputs; // --input INDEX=VALUE, in the order given
-    std::string impulseResponsePath;                  // --ir FILE
+    std::vector<std::pair<int, double>> engineInputs;            // --engine: --input INDEX=VALUE, in the order given
+    std::string impulseResponsePath;                             // --engine: --ir FILE
+    std::vector<std::pair<std::string, float>> parameterValues; // plug-in: --set ID=VALUE (normalised), in the order given
     std::string inputPath;
     std::string outputPath;
 };

@@ -1,0 +1,155 @@
+#include "KelvornAudioProcessor.h"
+
+KelvornAudioProcessor::KelvornAudioProcessor() : KelvornAudioProcessor (EngineFactory (&createEngine)) {}
+
+KelvornAudioProcessor::KelvornAudioProcessor (EngineFactory makeEngine)
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    leftEngine.reset (makeEngine());
+    rightEngine.reset (makeEngine());
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const auto& spec = parameterTable[static_cast<size_t> (i)];
+        auto* parameter = new QX_NewFloatParameter (this, i, spec.id, spec.name, { spec.start, spec.end },
+                                                    spec.defaultValue, {});
+        parameters[static_cast<size_t> (i)] = parameter;
+        addParameter (parameter);
+    }
+
+    formatManager.registerBasicFormats();
+
+    awaitingFirstPrepare = true;
+    stateLoadedBeforePrepare = false;
+
+    // Both engines receive every default and the default cabinet is loaded. ampCabMemory is still
+    // all zero here: AMPT's push sets AMP and CAB to 0 first, their own defaults follow later.
+    for (auto* parameter : getParameters())
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+
+    ampCabMemory = ampCabDefaults;
+
+    // The folder tree and the start-up preset "00 - INIT" come here (with the presets work); until
+    // then initPresetPath stays empty and the defaults stand.
+
+    currentPresetIndex = 0.0f;
+    dspVersion = leftEngine->getDSPVersion();
+}
+
+KelvornAudioProcessor::~KelvornAudioProcessor() = default;
+
+const juce::String KelvornAudioProcessor::getName() const { return "Kelvorn"; }
+
+void KelvornAudioProcessor::setEnginesSampleRate (double sampleRate)
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    leftEngine->setSampleRate (sampleRate);
+    rightEngine->setSampleRate (sampleRate);
+}
+
+void KelvornAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    if (awaitingFirstPrepare)
+    {
+        setEnginesSampleRate (sampleRate);
+
+        // A value is read when its turn comes, so AMP and CAB push what AMPT's push just gave them.
+        for (auto* parameter : parameters)
+            parameter->setValueNotifyingHost (stateLoadedBeforePrepare ? parameter->getValue()
+                                                                       : parameter->getDefaultValue());
+
+        awaitingFirstPrepare = false;
+        currentSampleRate = sampleRate;
+        return;
+    }
+
+    if (sampleRate == currentSampleRate)
+        return;
+
+    std::array<float, numParameters> saved {};
+    for (size_t i = 0; i < saved.size(); ++i)
+        saved[i] = parameters[i]->getValue();
+
+    setEnginesSampleRate (sampleRate);
+
+    for (size_t i = 0; i < saved.size(); ++i)
+        parameters[i]->setValueNotifyingHost (saved[i]);
+
+    currentSampleRate = sampleRate;
+}
+
+void KelvornAudioProcessor::releaseResources() {}
+
+void KelvornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const int numIn = getTotalNumInputChannels();
+    const int numOut = getTotalNumOutputChannels();
+    const int n = buffer.getNumSamples();
+
+    for (int channel = juce::jmin (numIn, 2); channel < numOut; ++channel)
+        buffer.clear (channel, 0, n);
+
+    if (numIn == 1 && numOut == 2 && n > 0)
+        buffer.copyFrom (1, 0, buffer, 0, 0, n);
+
+    // Only refused layouts could hand over fewer channels than the engines expect.
+    const int numChannels = buffer.getNumChannels();
+    if (numChannels < 1)
+        return;
+
+    float* left = buffer.getWritePointer (0);
+    leftEngine->process (left, left, n);
+
+    if ((numIn == 1 && numOut == 1) || numChannels < 2)
+        return;
+
+    float* right = buffer.getWritePointer (1);
+    rightEngine->process (right, right, n);
+}
+
+void KelvornAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const int numIn = getTotalNumInputChannels();
+    const int numOut = getTotalNumOutputChannels();
+    const int n = buffer.getNumSamples();
+
+    for (int channel = numIn; channel < numOut; ++channel)
+        buffer.clear (channel, 0, n);
+
+    if (numIn == 1 && numOut == 2 && n > 0)
+        buffer.copyFrom (1, 0, buffer, 0, 0, n);
+}
+
+double KelvornAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool KelvornAudioProcessor::acceptsMidi() const { return false; }
+bool KelvornAudioProcessor::producesMidi() const { return false; }
+bool KelvornAudioProcessor::isMidiEffect() const { return false; }
+
+// The engines keep their filter states, delay lines and convolution history.
+void KelvornAudioProcessor::reset() {}
+
+juce::AudioProcessorEditor* KelvornAudioProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+bool KelvornAudioProcessor::hasEditor() const { return true; }
+
+int KelvornAudioProcessor::getNumPrograms() { return 1; }
+int KelvornAudioProcessor::getCurrentProgram() { return 0; }
+void KelvornAudioProcessor::setCurrentProgram (int) {}
+const juce::String KelvornAudioProcessor::getProgramName (int) { return {}; }
+void KelvornAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+// Host state (the preset record in the framework's binary XML block) comes with the presets work.
+void KelvornAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+void KelvornAudioProcessor::setStateInformation (const void*, int) {}
+
+bool KelvornAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "KelvornInterface.h"
+#include "ParameterTable.h"
+#include "QX_NewFloatParameter.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+/** The host-facing plug-in: two amp-model engines (channel 0 or a mono bus, and channel 1), the 18
+    parameters that drive them, and the cabinet responses they convolve with.
+
+    The members are public because the editor reads and writes them; they are declared in the
+    order that gives the processor its destruction order. */
+class KelvornAudioProcessor final : public juce::AudioProcessor
+{
+public:
+    using EngineFactory = std::function<KelvornInterface*()>;
+
+    /** An amp switch position's amplifier mode and cabinet, as normalised AMP and CAB values. */
+    struct AmpCab
+    {
+        float amp;
+        float cab;
+    };
+
+    KelvornAudioProcessor();
+    /** Makes both engines with `makeEngine` instead of createEngine (tests observe the engines). */
+    explicit KelvornAudioProcessor (EngineFactory makeEngine);
+    ~KelvornAudioProcessor() override;
+
+    using juce::AudioProcessor::processBlock;         // double precision stays the framework's
+    using juce::AudioProcessor::processBlockBypassed;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    void reset() override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** Reads the first channel of a user response file and hands it to both engines, under the
+        callback lock. A missing file, a folder or a file no registered format reads changes
+        nothing. Does not touch CAB or the cabinet switch. */
+    void loadImpulseResponse (const juce::File& file);
+
+    /** Reads built-in response 0..5 in place and hands it to both engines, under the callback lock. */
+    void loadBuiltInCabinet (int choice);
+
+    /** setParameter on leftEngine, then on rightEngine. */
+    void setEngineInput (int index, double value);
+
+    /** 0 when AMPT is at most 0.001, 1 when it is exactly 0.5, else 2. */
+    int getAmpSwitchPosition() const;
+
+    /** The longest user response read: the engine uses no more. */
+    static constexpr int maxImpulseResponseSamples = 16384;
+
+    static constexpr std::array<AmpCab, 3> ampCabDefaults { {
+        { 1.0f, 4.0f / 7.0f },  // SVT mode, 8x10 Boogie
+        { 0.75f, 3.0f / 7.0f }, // tube, 4x10
+        { 0.5f, 0.0f },         // solid state, 1x12
+    } };
+
+    float currentPresetIndex = 0.0f;
+    bool awaitingFirstPrepare = true;
+    bool stateLoadedBeforePrepare = false;
+    juce::String presetName;
+    std::array<QX_NewFloatParameter*, numParameters> parameters {}; // owned by the base
+    // The folder-tree and settings record comes here (with the presets work).
+    bool presetModified = false;
+    juce::String currentPresetFile;
+    juce::String initPresetPath;
+    double currentSampleRate = 0.0;
+    DspVersion dspVersion { 0, 0, 0 };
+    std::unique_ptr<KelvornInterface> leftEngine;
+    std::unique_ptr<KelvornInterface> rightEngine;
+    juce::AudioFormatManager formatManager;
+    juce::String irName;
+    int irLength = 0;
+    double irSampleRate = 0.0;
+    bool irLoaded = false;
+    juce::String userIrPath;
+    juce::AudioBuffer<float> irBuffer;
+    std::array<AmpCab, 3> ampCabMemory {};
+
+private:
+    /** Both engines take irBuffer's channel 0 as left and right. The caller holds the callback lock. */
+    void handOverImpulseResponse();
+    void setEnginesSampleRate (double sampleRate);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvornAudioProcessor)
+};

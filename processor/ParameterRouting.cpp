@@ -1,0 +1,150 @@
+// What a parameter change does: most values go to both engines under the parameter's index; the
+// amp switch recalls a remembered amplifier and cabinet, and the cabinet choice loads a response.
+#include "BuiltInCabinets.h"
+#include "KelvornAudioProcessor.h"
+
+namespace
+{
+constexpr int numCabinetChoices = 7; // CAB = choice / 7
+constexpr int userFileChoice = 6;
+constexpr int noCabinetChoice = 7;
+
+/** The single-precision product v * 7, truncated toward zero. Values the conversion to int could
+    not hold keep their meaning: large ones act like a choice above 7, NaN like one below 0. */
+int cabinetChoice (float normalisedValue)
+{
+    const float scaled = normalisedValue * static_cast<float> (numCabinetChoices);
+    if (std::isnan (scaled))
+        return -1;
+    return static_cast<int> (juce::jlimit (-1.0f, 8.0f, scaled));
+}
+
+/** A user file's reported length, limited to what the engine uses; damaged files can report
+    lengths that do not fit an int or are negative. */
+int userResponseLength (juce::int64 lengthInSamples)
+{
+    return static_cast<int> (juce::jlimit<juce::int64> (0, KelvornAudioProcessor::maxImpulseResponseSamples, lengthInSamples));
+}
+} // namespace
+
+void QX_NewFloatParameter::setValue (float newValue)
+{
+    value = newValue;
+
+    auto& plugin = *owner;
+    const int position = plugin.getAmpSwitchPosition();
+
+    switch (parameterIndex)
+    {
+        case ParameterIndex::gainType:
+        case ParameterIndex::dynamicsType:
+        case ParameterIndex::eqType:
+            plugin.setEngineInput (parameterIndex, static_cast<double> (toPlain (newValue)));
+            break;
+
+        case ParameterIndex::ampSwitch:
+        {
+            const auto recalled = plugin.ampCabMemory[static_cast<size_t> (position)];
+            plugin.parameters[ParameterIndex::ampMode]->setValueNotifyingHost (recalled.amp);
+            plugin.parameters[ParameterIndex::cabinet]->setValueNotifyingHost (recalled.cab);
+            break;
+        }
+
+        case ParameterIndex::ampMode:
+            if (! plugin.awaitingFirstPrepare)
+                plugin.ampCabMemory[static_cast<size_t> (position)].amp = newValue;
+            plugin.setEngineInput (parameterIndex, static_cast<double> (toPlain (newValue)));
+            break;
+
+        case ParameterIndex::cabinet:
+        {
+            if (! plugin.awaitingFirstPrepare)
+                plugin.ampCabMemory[static_cast<size_t> (position)].cab = newValue;
+
+            const int choice = cabinetChoice (newValue);
+            if (choice == noCabinetChoice)
+            {
+                // Off only: the response the engines hold stays for the next time it is switched on.
+                plugin.setEngineInput (cabinetEnableInput, 0.0);
+                break;
+            }
+
+            if (choice >= 0 && choice < userFileChoice)
+            {
+                plugin.loadBuiltInCabinet (choice);
+            }
+            else if (choice >= userFileChoice && plugin.userIrPath.isNotEmpty())
+            {
+                const juce::File userFile (plugin.userIrPath);
+                if (userFile.existsAsFile())
+                    plugin.loadImpulseResponse (userFile);
+            }
+
+            plugin.setEngineInput (cabinetEnableInput, 1.0);
+            break;
+        }
+
+        default:
+            plugin.setEngineInput (parameterIndex, static_cast<double> (newValue));
+            break;
+    }
+}
+
+int KelvornAudioProcessor::getAmpSwitchPosition() const
+{
+    const float a = parameters[ParameterIndex::ampSwitch]->getValue();
+    if (a <= 0.001f)
+        return 0;
+    return a == 0.5f ? 1 : 2;
+}
+
+void KelvornAudioProcessor::setEngineInput (int index, double value)
+{
+    leftEngine->setParameter (index, value);
+    rightEngine->setParameter (index, value);
+}
+
+void KelvornAudioProcessor::loadBuiltInCabinet (int choice)
+{
+    auto reader = createBuiltInCabinetReader (choice);
+    if (reader == nullptr)
+        return;
+
+    const juce::ScopedLock lock (getCallbackLock());
+    irSampleRate = reader->sampleRate;
+    irLength = static_cast<int> (reader->lengthInSamples);
+    irBuffer.setSize (1, irLength);
+    irBuffer.clear();
+    reader->read (&irBuffer, 0, irLength, 0, true, false);
+    handOverImpulseResponse();
+}
+
+void KelvornAudioProcessor::loadImpulseResponse (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return;
+
+    const std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    if (reader == nullptr)
+        return;
+
+    // Held from the first member written, so two loads on different threads cannot mix.
+    const juce::ScopedLock lock (getCallbackLock());
+    irName = file.getFileNameWithoutExtension();
+    irSampleRate = reader->sampleRate;
+    irLength = userResponseLength (reader->lengthInSamples);
+    irLoaded = true;
+    userIrPath = file.getFullPathName();
+
+    irBuffer.setSize (1, irLength);
+    irBuffer.clear();
+    reader->read (&irBuffer, 0, irLength, 0, true, false);
+    handOverImpulseResponse();
+}
+
+void KelvornAudioProcessor::handOverImpulseResponse()
+{
+    const float* firstChannel = irBuffer.getReadPointer (0);
+    leftEngine->setImpulseResponse (firstChannel, firstChannel, irLength, irSampleRate);
+    rightEngine->setImpulseResponse (firstChannel, firstChannel, irLength, irSampleRate);
+}

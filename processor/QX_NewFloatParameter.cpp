@@ -1,0 +1,79 @@
+#include "QX_NewFloatParameter.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace
+{
+// The boost-level curve: 24 * c^log2(4/3) - 18 dB, so 0.5 is 0 dB (the engine uses the same curve).
+constexpr float boostLevelExponent = 0.41503751f;
+constexpr float boostLevelSpanDb = 24.0f;
+constexpr float boostLevelFloorDb = -18.0f;
+} // namespace
+
+juce::String formatOneDecimal (float number)
+{
+    const auto n = static_cast<double> (number);
+    if (! (n > -1.0e20 && n < 1.0e20))
+        return juce::String (n, 1); // NaN or huge: nothing a parameter shows in use
+
+    // JUCE 7's own one-decimal formatting rounds exact ties to even ("0.2" for 0.25).
+    const auto tenths = static_cast<juce::int64> (std::abs (n) * 10.0 + 0.5);
+    const auto text = juce::String (tenths / 10) + "." + juce::String (tenths % 10);
+    return n < 0.0 ? "-" + text : text;
+}
+
+QX_NewFloatParameter::QX_NewFloatParameter (KelvornAudioProcessor* ownerToUse, int index,
+                                            const juce::String& parameterID, const juce::String& parameterName,
+                                            juce::NormalisableRange<float> rangeToUse, float defaultPlainValue,
+                                            const juce::String& parameterLabel)
+    : juce::AudioProcessorParameterWithID (juce::ParameterID { parameterID, versionHint }, parameterName,
+                                           juce::AudioProcessorParameterWithIDAttributes().withLabel (parameterLabel)),
+      range (rangeToUse),
+      defaultValue (defaultPlainValue),
+      value (rangeToUse.convertTo0to1 (defaultPlainValue)),
+      owner (ownerToUse),
+      parameterIndex (index)
+{
+}
+
+QX_NewFloatParameter::~QX_NewFloatParameter() = default;
+
+float QX_NewFloatParameter::getValue() const { return value.load(); }
+
+float QX_NewFloatParameter::getDefaultValue() const { return range.convertTo0to1 (defaultValue); }
+
+juce::String QX_NewFloatParameter::getName (int) const { return name; }
+
+juce::String QX_NewFloatParameter::getLabel() const { return {}; }
+
+int QX_NewFloatParameter::getNumSteps() const { return juce::AudioProcessor::getDefaultNumParameterSteps(); }
+
+bool QX_NewFloatParameter::isDiscrete() const { return false; }
+
+juce::String QX_NewFloatParameter::getText (float normalisedValue, int) const
+{
+    if (paramID == "BOOSTL")
+    {
+        const float c = juce::jlimit (0.0f, 1.0f, normalisedValue);
+        return formatOneDecimal (boostLevelSpanDb * std::pow (c, boostLevelExponent) + boostLevelFloorDb) + " dB";
+    }
+
+    if (paramID == "BLENDL")
+        return formatOneDecimal (normalisedValue * 100.0f) + " %";
+
+    return formatOneDecimal (range.convertFrom0to1 (normalisedValue)) + " " + getLabel();
+}
+
+float QX_NewFloatParameter::getValueForText (const juce::String& text) const
+{
+    // JUCE 7 reads "nan" and "inf" as numbers; a host must never get a non-finite value back.
+    auto number = text.getDoubleValue();
+    if (! std::isfinite (number))
+        number = 0.0;
+
+    const auto plain = static_cast<float> (juce::jlimit (-static_cast<double> (FLT_MAX), static_cast<double> (FLT_MAX), number));
+    return range.convertTo0to1 (plain);
+}
+
+bool QX_NewFloatParameter::isMetaParameter() const { return paramID == "AMPT"; }
