@@ -32,8 +32,9 @@ void buildReversalOffsets (int h, int* rev) noexcept
 }
 
 /** Permutes the n/2 complex values of a into bit-reversed order; conjugate also negates every
-    imaginary part. An index of p bits splits into u (high h bits), an optional middle bit and v
-    (low h bits); its reverse is rev[v], the middle bit, rev[u]. */
+    imaginary part. An index of p bits splits into u (high h bits), an optional middle bit c and v
+    (low h bits); its reverse is (rev[v], c, rev[u]). The pair (u, c, v), (rev[v], c, rev[u]) is
+    swapped once, from the side where u < rev[v]; u = rev[v] is a fixed point. */
 void bitReverse (int n, int* ip, double* a, bool conjugate) noexcept
 {
     const int numComplex = n >> 1;
@@ -48,31 +49,25 @@ void bitReverse (int n, int* ip, double* a, bool conjugate) noexcept
     buildReversalOffsets (h, rev);
 
     const int rowShift = h + middleBits;
+    const double sign = conjugate ? -1.0 : 1.0;
     for (int u = 0; u < rows; ++u)
     {
         for (int c = 0; c <= middleBits; ++c)
         {
-            const int fixedPart = c << h;
-            const int iBase = (u << rowShift) + fixedPart;
-            const int jBase = fixedPart + rev[u];
-            for (int v = 0; v < rows; ++v)
+            const int iRow = (u << rowShift) + (c << h);
+            const int jColumn = (c << h) + rev[u];
+            for (int vr = u + 1; vr < rows; ++vr)
             {
-                const int i = 2 * (iBase + v);
-                const int j = 2 * (jBase + (rev[v] << rowShift));
-                if (i < j)
-                {
-                    const double xr = a[i], xi = a[i + 1];
-                    const double yr = a[j], yi = a[j + 1];
-                    a[i] = yr;
-                    a[j] = xr;
-                    a[i + 1] = conjugate ? -yi : yi;
-                    a[j + 1] = conjugate ? -xi : xi;
-                }
-                else if (i == j && conjugate)
-                {
-                    a[i + 1] = -a[i + 1];
-                }
+                const int i = 2 * (iRow + rev[vr]);
+                const int j = 2 * ((vr << rowShift) + jColumn);
+                const double xr = a[i], xi = a[i + 1];
+                a[i] = a[j];
+                a[i + 1] = sign * a[j + 1];
+                a[j] = xr;
+                a[j + 1] = sign * xi;
             }
+            if (conjugate)
+                a[2 * (iRow + rev[u]) + 1] = -a[2 * (iRow + rev[u]) + 1];
         }
     }
 }
@@ -132,14 +127,27 @@ void buildCosineTable (int nc, int* ip, double* c) noexcept
     }
 }
 
+/** A group's twiddles t, t^2, t^3, each kept as (re, re) and (-im, im) so that a product
+    v t = (vr re - vi im, vi re + vr im) becomes the same two operations on both halves. */
 struct Twiddles
 {
-    double r1, i1, r2, i2, r3, i3;
+    double r1, n1, p1, r2, n2, p2, r3, n3, p3;
 };
+
+constexpr Twiddles makeTwiddles (double r1, double i1, double r2, double i2, double r3, double i3) noexcept
+{
+    return { r1, -i1, i1, r2, -i2, i2, r3, -i3, i3 };
+}
 
 Twiddles fromPair (double r1, double i1, double r2, double i2) noexcept
 {
-    return { r1, i1, r2, i2, r1 * r2 - i1 * i2, r1 * i2 + i1 * r2 };
+    return makeTwiddles (r1, i1, r2, i2, r1 * r2 - i1 * i2, r1 * i2 + i1 * r2);
+}
+
+inline void storeProduct (double* a, int j, double vr, double vi, double re, double negIm, double im) noexcept
+{
+    a[j] = vr * re + vi * negIm;
+    a[j + 1] = vi * re + vr * im;
 }
 
 /** One radix-4 butterfly on the complex values at j0, j0 + l, j0 + 2l, j0 + 3l (offsets in doubles). */
@@ -153,18 +161,9 @@ inline void butterfly (double* a, int j0, int l, const Twiddles& t) noexcept
 
     a[j0] = u0r + u2r;
     a[j0 + 1] = u0i + u2i;
-
-    const double v2r = u0r - u2r, v2i = u0i - u2i;
-    a[j2] = t.r2 * v2r - t.i2 * v2i;
-    a[j2 + 1] = t.r2 * v2i + t.i2 * v2r;
-
-    const double v1r = u1r - u3i, v1i = u1i + u3r;
-    a[j1] = t.r1 * v1r - t.i1 * v1i;
-    a[j1 + 1] = t.r1 * v1i + t.i1 * v1r;
-
-    const double v3r = u1r + u3i, v3i = u1i - u3r;
-    a[j3] = t.r3 * v3r - t.i3 * v3i;
-    a[j3 + 1] = t.r3 * v3i + t.i3 * v3r;
+    storeProduct (a, j2, u0r - u2r, u0i - u2i, t.r2, t.n2, t.p2);
+    storeProduct (a, j1, u1r - u3i, u1i + u3r, t.r1, t.n1, t.p1);
+    storeProduct (a, j3, u1r + u3i, u1i - u3r, t.r3, t.n3, t.p3);
 }
 
 /** The butterfly of group 0, whose twiddles are all 1; sign = -1 conjugates the outputs. */
@@ -187,8 +186,8 @@ inline void plainButterfly (double* a, int j0, int l, double sign) noexcept
 }
 
 /** Group 1 of every pass: t = e^(i pi/4), t^2 = i, t^3 = e^(3 i pi/4). */
-constexpr Twiddles eighthTurn { 0.70710678118654752440, 0.70710678118654752440, 0.0, 1.0,
-                                -0.70710678118654752440, 0.70710678118654752440 };
+constexpr Twiddles eighthTurn = makeTwiddles (0.70710678118654752440, 0.70710678118654752440, 0.0, 1.0,
+                                              -0.70710678118654752440, 0.70710678118654752440);
 
 /** The twiddles of groups 2L and 2L + 1: t from T[2L] and T[2L + 1], t^2 = T[L] and i T[L]. */
 inline Twiddles evenGroup (const double* w, int L) noexcept
