@@ -27,6 +27,10 @@ void Shaper::updateShaper() noexcept
     const double w = pi * feedbackCornerHz / rate;
     k3 = (1.0 - w) / (1.0 + w);
     k4 = w / (1.0 + w);
+
+    // Reciprocals, so the linear region needs only multiply-adds and the others one division (in f).
+    linearScale = 1.0 / (1.0 + a * k4);
+    halfInverseA = 0.5 / a;
 }
 
 double Shaper::clip (double u) const noexcept
@@ -49,17 +53,17 @@ double Shaper::processSample (double x) noexcept
     {
         const double b = l1 - gx - a * s + a * k4;
         const double d = s * (l1 - gx) + k4 * (l2 + gx);
-        v = (-b + std::sqrt (b * b + 4.0 * a * d)) / (2.0 * a);
+        v = (-b + std::sqrt (b * b + 4.0 * a * d)) * halfInverseA;
     }
     else if (gx - a * (s + k4 * hi) > hi)
     {
         const double b = gx + h1 + a * s + a * k4;
         const double d = s * (gx + h1) + k4 * (gx - h2);
-        v = (b - std::sqrt (b * b - 4.0 * a * d)) / (2.0 * a);
+        v = (b - std::sqrt (b * b - 4.0 * a * d)) * halfInverseA;
     }
     else
     {
-        v = (s + k4 * gx) / (1.0 + a * k4);
+        v = (s + k4 * gx) * linearScale;
     }
 
     const double y = clip (gx - a * v);

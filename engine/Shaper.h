@@ -46,6 +46,7 @@ private:
     double lo = 0.0, hi = 0.0, l1 = 0.0, l2 = 0.0, h1 = 0.0, h2 = 0.0;
     double a = 0.0;       // G x fb, the loop gain
     double k3 = 0.0, k4 = 0.0;
+    double linearScale = 1.0, halfInverseA = 0.0; // 1 / (1 + a k4), 1 / (2a)
 
     double previousV = 0.0, previousY = 0.0;
 };
