@@ -1,0 +1,459 @@
+// The processor's lifecycle and audio path: construction, preparation, block processing, layouts.
+#include "AllocationCounter.h"
+#include "RecordedProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace
+{
+using Kind = EngineCall::Kind;
+
+/** One routed step: a parameter value, or a built-in response of `frames` samples. */
+struct Step
+{
+    Kind kind;
+    int index;
+    double value;
+};
+
+Step input (int index, double value) { return { Kind::parameter, index, value }; }
+Step response (int frames) { return { Kind::impulseResponse, 0, static_cast<double> (frames) }; }
+
+/** What both engines receive when every parameter is pushed at its default. AMPT's push comes
+    first with an all-zero memory: AMP 0 and CAB 0 (cabinet 1x12, 16894 frames), cabinet on. */
+std::vector<Step> defaultPush()
+{
+    return { input (0, 1.0), input (1, 0.0), input (2, 0.0), input (3, 0.0),
+             input (14, 0.0), response (16894), input (18, 1.0),
+             input (5, 0.0), input (6, 0.5), input (7, 0.5), input (8, 0.5), input (9, 0.5),
+             input (10, 0.5), input (11, 0.5), input (12, 0.5), input (13, 0.5),
+             input (14, 2.0), response (16894), input (18, 1.0),
+             input (16, 0.5), input (17, 1.0) };
+}
+
+/** The same push once ampCabMemory is seeded: AMPT recalls position 2's (0.5, 0) before AMP and
+    CAB push their own values. */
+std::vector<Step> seededPush()
+{
+    auto steps = defaultPush();
+    steps[4] = input (14, 2.0);
+    return steps;
+}
+
+/** Each step reaches leftEngine, then rightEngine. */
+void expectCalls (const std::vector<EngineCall>& calls, const std::vector<Step>& steps)
+{
+    ASSERT_EQ (calls.size(), steps.size() * 2);
+    for (size_t s = 0; s < steps.size(); ++s)
+    {
+        for (int engine = 0; engine < 2; ++engine)
+        {
+            const auto& call = calls[s * 2 + static_cast<size_t> (engine)];
+            SCOPED_TRACE ("step " + std::to_string (s) + ", engine " + std::to_string (engine));
+            EXPECT_EQ (call.engine, engine);
+            ASSERT_EQ (call.kind, steps[s].kind);
+            if (call.kind == Kind::parameter)
+            {
+                EXPECT_EQ (call.index, steps[s].index);
+                EXPECT_EQ (call.value, steps[s].value);
+            }
+            else
+            {
+                EXPECT_EQ (call.numSamples, static_cast<int> (steps[s].value));
+                EXPECT_EQ (call.rate, 48000.0);
+                EXPECT_TRUE (call.sameChannel);
+            }
+        }
+    }
+}
+
+std::vector<EngineCall> withoutRateCalls (const std::vector<EngineCall>& calls)
+{
+    std::vector<EngineCall> result;
+    for (const auto& call : calls)
+        if (call.kind != Kind::sampleRate)
+            result.push_back (call);
+    return result;
+}
+
+/** A bass-like test signal: two partials and a little deterministic noise. */
+juce::AudioBuffer<float> testSignal (int numChannels, int numSamples, std::uint32_t seed)
+{
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        std::uint32_t state = seed + static_cast<std::uint32_t> (channel) * 7919u;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            const double t = i / 48000.0;
+            const double noise = static_cast<double> (state) / 4294967296.0 - 0.5;
+            const double x = 0.4 * std::sin (2.0 * 3.141592653589793 * (55.0 + 20.0 * channel) * t)
+                             + 0.15 * std::sin (2.0 * 3.141592653589793 * 330.0 * t) + 0.05 * noise;
+            buffer.setSample (channel, i, static_cast<float> (x));
+        }
+    }
+    return buffer;
+}
+
+void processInBlocks (KelvornAudioProcessor& processor, juce::AudioBuffer<float>& buffer, int blockSize)
+{
+    juce::MidiBuffer midi;
+    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+    {
+        const int n = std::min (blockSize, buffer.getNumSamples() - start);
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        processor.processBlock (block, midi);
+    }
+}
+} // namespace
+
+TEST (ProcessorConstruction, BusesMembersAndTheDefaultPush)
+{
+    RecordedProcessor recorded (false, { 7, 8, 9 }, { 1, 1, 1 });
+    auto& p = *recorded;
+
+    EXPECT_EQ (p.getName(), "Kelvorn");
+    ASSERT_EQ (p.getBusCount (true), 1);
+    ASSERT_EQ (p.getBusCount (false), 1);
+    EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (p.getBus (true, 0)->getDefaultLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (p.getBus (false, 0)->getDefaultLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_TRUE (p.getBus (true, 0)->isEnabledByDefault());
+    EXPECT_TRUE (p.getBus (false, 0)->isEnabledByDefault());
+
+    EXPECT_EQ (p.currentPresetIndex, 0.0f);
+    EXPECT_TRUE (p.awaitingFirstPrepare);
+    EXPECT_FALSE (p.stateLoadedBeforePrepare);
+    EXPECT_EQ (p.presetName, "");
+    EXPECT_FALSE (p.presetModified);
+    EXPECT_EQ (p.currentPresetFile, "");
+    EXPECT_EQ (p.initPresetPath, "");
+    EXPECT_EQ (p.currentSampleRate, 0.0);
+    EXPECT_EQ (p.dspVersion.major, 7) << "the left engine's version";
+    EXPECT_EQ (p.dspVersion.minor, 8);
+    EXPECT_EQ (p.dspVersion.revision, 9);
+    EXPECT_EQ (p.irName, "");
+    EXPECT_FALSE (p.irLoaded);
+    EXPECT_EQ (p.userIrPath, "");
+    EXPECT_EQ (p.irLength, 16894) << "the last built-in response read: 1x12";
+    EXPECT_EQ (p.irSampleRate, 48000.0);
+    EXPECT_EQ (p.irBuffer.getNumChannels(), 1);
+    EXPECT_EQ (p.irBuffer.getNumSamples(), 16894);
+
+    for (size_t position = 0; position < 3; ++position)
+    {
+        EXPECT_EQ (p.ampCabMemory[position].amp, KelvornAudioProcessor::ampCabDefaults[position].amp);
+        EXPECT_EQ (p.ampCabMemory[position].cab, KelvornAudioProcessor::ampCabDefaults[position].cab);
+    }
+    EXPECT_EQ (KelvornAudioProcessor::ampCabDefaults[0].amp, 1.0f);
+    EXPECT_EQ (KelvornAudioProcessor::ampCabDefaults[0].cab, 4.0f / 7.0f);
+    EXPECT_EQ (KelvornAudioProcessor::ampCabDefaults[1].amp, 0.75f);
+    EXPECT_EQ (KelvornAudioProcessor::ampCabDefaults[1].cab, 3.0f / 7.0f);
+    EXPECT_EQ (KelvornAudioProcessor::ampCabDefaults[2].amp, 0.5f);
+    EXPECT_EQ (KelvornAudioProcessor::ampCabDefaults[2].cab, 0.0f);
+
+    expectCalls (recorded.log.calls, defaultPush());
+}
+
+TEST (ProcessorPreparation, FirstPreparePushesTheDefaults)
+{
+    RecordedProcessor recorded;
+    recorded.set (ParameterIndex::gain, 0.3f); // automation before the first preparation
+    recorded.log.calls.clear();
+
+    recorded->prepareToPlay (44100.0, 256);
+
+    const auto& calls = recorded.log.calls;
+    ASSERT_GE (calls.size(), 2u);
+    for (int engine = 0; engine < 2; ++engine)
+    {
+        EXPECT_EQ (calls[static_cast<size_t> (engine)].kind, Kind::sampleRate);
+        EXPECT_EQ (calls[static_cast<size_t> (engine)].engine, engine);
+        EXPECT_EQ (calls[static_cast<size_t> (engine)].rate, 44100.0);
+        EXPECT_TRUE (calls[static_cast<size_t> (engine)].lockHeld);
+    }
+    expectCalls (withoutRateCalls (calls), seededPush());
+
+    EXPECT_EQ (recorded.get (ParameterIndex::gain), 0.5f);
+    EXPECT_FALSE (recorded->awaitingFirstPrepare);
+    EXPECT_EQ (recorded->currentSampleRate, 44100.0);
+}
+
+TEST (ProcessorPreparation, FirstPreparePushesCurrentValuesAfterAStateWasApplied)
+{
+    RecordedProcessor recorded;
+    recorded->stateLoadedBeforePrepare = true;
+    recorded.set (ParameterIndex::gain, 0.3f);
+    recorded.set (ParameterIndex::ampSwitch, 0.5f); // position 1 recalls (0.75, 3/7)
+    recorded.set (ParameterIndex::ampMode, 0.25f);  // not remembered before the first preparation
+    recorded.log.calls.clear();
+
+    recorded->prepareToPlay (48000.0, 512);
+
+    const auto calls = recorded.log.ofKind (Kind::parameter);
+    auto sentFor = [&calls] (int index)
+    {
+        std::vector<double> values;
+        for (const auto& call : calls)
+            if (call.engine == 0 && call.index == index)
+                values.push_back (call.value);
+        return values;
+    };
+    EXPECT_EQ (sentFor (ParameterIndex::gain), std::vector<double> { static_cast<double> (0.3f) });
+    // AMPT's turn recalls 0.75; AMP's own turn then reads that, not the 0.25 set before.
+    EXPECT_EQ (sentFor (ParameterIndex::ampMode), (std::vector<double> { 3.0, 3.0 }));
+    EXPECT_EQ (recorded.get (ParameterIndex::ampMode), 0.75f);
+    EXPECT_EQ (recorded.get (ParameterIndex::cabinet), 3.0f / 7.0f);
+    EXPECT_EQ (recorded->ampCabMemory[1].amp, 0.75f) << "the preparation's push remembers nothing";
+
+    const auto responses = recorded.log.ofKind (Kind::impulseResponse);
+    ASSERT_EQ (responses.size(), 4u) << "4x10 loaded by AMPT's recall and by CAB's own push";
+    EXPECT_EQ (responses.front().numSamples, 24044);
+}
+
+TEST (ProcessorPreparation, SameRatePushesNothingNewRatePushesAndReloads)
+{
+    RecordedProcessor recorded;
+    recorded->prepareToPlay (48000.0, 512);
+    recorded.log.calls.clear();
+
+    recorded->prepareToPlay (48000.0, 1024);
+    EXPECT_TRUE (recorded.log.calls.empty());
+
+    recorded->prepareToPlay (96000.0, 512);
+    const auto rates = recorded.log.ofKind (Kind::sampleRate);
+    ASSERT_EQ (rates.size(), 2u);
+    EXPECT_EQ (rates[0].engine, 0);
+    EXPECT_EQ (rates[1].engine, 1);
+    EXPECT_EQ (rates[0].rate, 96000.0);
+    EXPECT_TRUE (rates[0].lockHeld && rates[1].lockHeld);
+    EXPECT_EQ (recorded.log.calls[0].kind, Kind::sampleRate) << "the rate comes before the push";
+    expectCalls (withoutRateCalls (recorded.log.calls), seededPush());
+    EXPECT_EQ (recorded->currentSampleRate, 96000.0);
+}
+
+TEST (ProcessorLayouts, OnlyMatchingMonoOrStereo)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        Set in;
+        Set out;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { Set::mono(), Set::mono(), true },           { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },        { Set::stereo(), Set::mono(), false },
+        { Set::disabled(), Set::stereo(), false },    { Set::stereo(), Set::disabled(), false },
+        { Set::disabled(), Set::disabled(), false },  { Set::create5point1(), Set::create5point1(), false },
+    };
+
+    RecordedProcessor recorded;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.in.getDescription() + " -> " + c.out.getDescription());
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (recorded->isBusesLayoutSupported (layout), c.accepted);
+    }
+
+    juce::AudioProcessor::BusesLayout noBuses;
+    EXPECT_FALSE (recorded->isBusesLayoutSupported (noBuses)) << "no buses at all";
+}
+
+TEST (ProcessorOverrides, FixedAnswers)
+{
+    RecordedProcessor recorded;
+    auto& p = *recorded;
+    EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
+    EXPECT_FALSE (p.acceptsMidi());
+    EXPECT_FALSE (p.producesMidi());
+    EXPECT_FALSE (p.isMidiEffect());
+    EXPECT_FALSE (p.supportsDoublePrecisionProcessing());
+    EXPECT_TRUE (p.hasEditor());
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.getProgramName (0), "");
+    EXPECT_EQ (p.getLatencySamples(), 0);
+
+    p.prepareToPlay (48000.0, 512);
+    recorded.log.calls.clear();
+    p.reset();
+    p.releaseResources();
+    p.setCurrentProgram (0);
+    EXPECT_TRUE (recorded.log.calls.empty());
+    EXPECT_EQ (recorded.left().resetCalls, 0) << "reset leaves the engines alone";
+    EXPECT_EQ (recorded.right().resetCalls, 0);
+}
+
+TEST (ProcessorAudio, MonoUsesTheLeftEngineOnly)
+{
+    RecordedProcessor recorded;
+    recorded.setLayout (juce::AudioChannelSet::mono());
+    recorded->prepareToPlay (48000.0, 512);
+
+    auto buffer = testSignal (1, 300, 1);
+    processInBlocks (*recorded, buffer, 100);
+
+    EXPECT_EQ (recorded.left().processCalls, 3);
+    EXPECT_EQ (recorded.left().samplesProcessed, 300);
+    EXPECT_EQ (recorded.left().lastIn, recorded.left().lastOut) << "in place";
+    EXPECT_EQ (recorded.right().processCalls, 0);
+}
+
+TEST (ProcessorAudio, StereoRunsEachEngineOnItsChannelInPlace)
+{
+    RecordedProcessor recorded;
+    recorded->prepareToPlay (48000.0, 512);
+
+    auto buffer = testSignal (2, 64, 1);
+    juce::MidiBuffer midi;
+    recorded->processBlock (buffer, midi);
+
+    EXPECT_EQ (recorded.left().lastIn, buffer.getReadPointer (0));
+    EXPECT_EQ (recorded.left().lastOut, buffer.getWritePointer (0));
+    EXPECT_EQ (recorded.right().lastIn, buffer.getReadPointer (1));
+    EXPECT_EQ (recorded.right().lastOut, buffer.getWritePointer (1));
+    EXPECT_EQ (recorded.left().samplesProcessed, 64);
+    EXPECT_EQ (recorded.right().samplesProcessed, 64);
+
+    juce::AudioBuffer<float> empty (2, 0);
+    recorded->processBlock (empty, midi);
+    EXPECT_EQ (recorded.left().processCalls, 2) << "a block of zero samples still reaches the engines";
+    EXPECT_EQ (recorded.left().samplesProcessed, 64);
+}
+
+TEST (ProcessorAudio, DenormalsAreOffForTheCallOnly)
+{
+    RecordedProcessor recorded;
+    recorded->prepareToPlay (48000.0, 512);
+
+    juce::FloatVectorOperations::disableDenormalisedNumberSupport (false);
+    ASSERT_FALSE (juce::FloatVectorOperations::areDenormalsDisabled());
+
+    auto buffer = testSignal (2, 32, 1);
+    juce::MidiBuffer midi;
+    recorded->processBlock (buffer, midi);
+
+    EXPECT_TRUE (recorded.left().denormalsWereOff);
+    EXPECT_TRUE (recorded.right().denormalsWereOff);
+    EXPECT_FALSE (juce::FloatVectorOperations::areDenormalsDisabled()) << "the caller's mode is restored";
+}
+
+TEST (ProcessorAudio, BypassPassesTheInputAndLeavesTheEnginesAlone)
+{
+    for (const auto& channels : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() })
+    {
+        SCOPED_TRACE (channels.getDescription());
+        RecordedProcessor recorded (true);
+        recorded.setLayout (channels);
+        recorded->prepareToPlay (48000.0, 512);
+        recorded.log.calls.clear();
+
+        const auto input = testSignal (channels.size(), 512, 5);
+        auto buffer = input;
+        juce::MidiBuffer midi;
+        recorded->processBlockBypassed (buffer, midi);
+
+        for (int channel = 0; channel < channels.size(); ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                ASSERT_EQ (buffer.getSample (channel, i), input.getSample (channel, i));
+        EXPECT_EQ (recorded.left().processCalls, 0);
+        EXPECT_EQ (recorded.right().processCalls, 0);
+        EXPECT_TRUE (recorded.log.calls.empty());
+    }
+}
+
+TEST (ProcessorAudio, NoAllocationInsideProcessBlock)
+{
+    for (const auto& channels : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() })
+    {
+        SCOPED_TRACE (channels.getDescription());
+        KelvornAudioProcessor processor;
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (channels);
+        layout.outputBuses.add (channels);
+        ASSERT_TRUE (processor.setBusesLayout (layout));
+        processor.prepareToPlay (48000.0, 2048);
+
+        auto buffer = testSignal (channels.size(), 2048, 3);
+        juce::MidiBuffer midi;
+        std::size_t allocations = 0;
+        for (int blockSize : { 1, 17, 64, 333, 2048, 0 })
+        {
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, blockSize);
+            AllocationCounter counter;
+            processor.processBlock (block, midi);
+            processor.processBlockBypassed (block, midi);
+            allocations += counter.count();
+        }
+        EXPECT_EQ (allocations, 0u);
+    }
+}
+
+TEST (ProcessorAudio, OutputIsTheEnginesOutputOnEachChannel)
+{
+    RecordedProcessor recorded (true);
+    recorded->prepareToPlay (48000.0, 512);
+    recorded.set (ParameterIndex::gain, 0.7f);
+    recorded.set (ParameterIndex::boostEnable, 1.0f);
+    recorded.set (ParameterIndex::eqType, 0.5f);
+    recorded.set (ParameterIndex::cabinet, 3.0f / 7.0f);
+
+    // Two fresh engines receive exactly what the processor's engines received, in order.
+    std::unique_ptr<KelvornInterface> engines[2] { std::unique_ptr<KelvornInterface> (createEngine()),
+                                                   std::unique_ptr<KelvornInterface> (createEngine()) };
+    for (const auto& call : recorded.log.calls)
+    {
+        auto& engine = *engines[call.engine];
+        switch (call.kind)
+        {
+            case Kind::parameter:       engine.setParameter (call.index, call.value); break;
+            case Kind::sampleRate:      engine.setSampleRate (call.rate); break;
+            case Kind::impulseResponse: engine.setImpulseResponse (call.samples.data(), call.samples.data(), call.numSamples, call.rate); break;
+        }
+    }
+
+    auto viaProcessor = testSignal (2, 4800, 11);
+    auto direct = viaProcessor;
+    processInBlocks (*recorded, viaProcessor, 480);
+    {
+        const juce::ScopedNoDenormals noDenormals; // as the processor runs them
+        for (int channel = 0; channel < 2; ++channel)
+            for (int start = 0; start < direct.getNumSamples(); start += 480)
+            {
+                float* samples = direct.getWritePointer (channel, start);
+                engines[channel]->process (samples, samples, 480);
+            }
+    }
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < direct.getNumSamples(); ++i)
+            ASSERT_EQ (viaProcessor.getSample (channel, i), direct.getSample (channel, i)) << channel << ", " << i;
+}
+
+TEST (ProcessorAudio, StereoChannelsAreIndependent)
+{
+    auto run = [] (std::uint32_t rightSeed)
+    {
+        KelvornAudioProcessor processor;
+        processor.prepareToPlay (48000.0, 256);
+        auto buffer = testSignal (2, 4096, 21);
+        const auto other = testSignal (1, 4096, rightSeed);
+        buffer.copyFrom (1, 0, other, 0, 0, 4096);
+        processInBlocks (processor, buffer, 256);
+        return buffer;
+    };
+
+    const auto a = run (1);
+    const auto b = run (2);
+    for (int i = 0; i < a.getNumSamples(); ++i)
+        ASSERT_EQ (a.getSample (0, i), b.getSample (0, i)) << i;
+}
