@@ -209,6 +209,24 @@ TEST (AmpModeFilter, NewRateRecomputesSectionsWithoutClearingStates)
     }
 }
 
+TEST (AmpModeFilter, SectionStatesNeverTurnSubnormalInSilence)
+{
+    auto filter = makeFilter (48000.0, 3);
+    runChunks (*filter, noise (16 * 1500, 9));
+
+    // Unflushed, the section states would decay through the subnormal range within these seconds.
+    const std::vector<double> silence (16, 0.0);
+    for (int chunk = 0; chunk < 15000; ++chunk)
+    {
+        runChunks (*filter, silence);
+        for (int index = 0; index < AmpModeFilter::numSections; ++index)
+        {
+            ASSERT_NE (std::fpclassify (filter->getSection (index).s1), FP_SUBNORMAL) << index << " chunk " << chunk;
+            ASSERT_NE (std::fpclassify (filter->getSection (index).s2), FP_SUBNORMAL) << index << " chunk " << chunk;
+        }
+    }
+}
+
 // Through the whole engine, with the other stages neutral (boost off, cabinet off).
 namespace
 {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -102,4 +104,30 @@ TEST (FourBandEq, UnclampedBassOf1Point2Gives21dBAtDc)
 {
     auto eq = makeEq (48000.0, { 1.2, 0.5, 0.5, 0.5 });
     EXPECT_NEAR (SineProbe::toDb (measure (eq, 0.0, 48000.0).real()), 21.0, 1e-9);
+}
+
+TEST (FourBandEq, StatesNeverTurnSubnormalInSilence)
+{
+    auto eq = makeEq (48000.0, { 0.9, 0.2, 0.6, 0.3 });
+    std::mt19937 random (5);
+    std::uniform_real_distribution<double> dist (-1.0, 1.0);
+    double in[16], out[16];
+    for (int chunk = 0; chunk < 1500; ++chunk)
+    {
+        for (auto& x : in)
+            x = dist (random);
+        eq.process (in, out, 16);
+    }
+
+    // Unflushed, the states would decay through the subnormal range within these five seconds.
+    std::fill (std::begin (in), std::end (in), 0.0);
+    for (int chunk = 0; chunk < 15000; ++chunk)
+    {
+        eq.process (in, out, 16);
+        for (int band = 0; band < FourBandEq::numBands; ++band)
+        {
+            ASSERT_NE (std::fpclassify (eq.getCurrentSection (band).s1), FP_SUBNORMAL) << "band " << band << " chunk " << chunk;
+            ASSERT_NE (std::fpclassify (eq.getCurrentSection (band).s2), FP_SUBNORMAL) << "band " << band << " chunk " << chunk;
+        }
+    }
 }

@@ -114,3 +114,22 @@ TEST (SweepEq, ResponseIsTheProductOfThePrototypes)
                 EXPECT_NEAR (std::abs (measure (eq, frequency, sampleRate)), expected, 1e-8 * expected);
             }
 }
+
+TEST (SweepEq, StatesNeverTurnSubnormalInSilence)
+{
+    auto eq = makeEq (48000.0, { 0.8, 0.9, 0.4, 0.2 });
+    const auto warmUp = runNoise (eq, 1500);
+    ASSERT_NE (warmUp.back(), 0.0);
+
+    // Unflushed, the states would decay through the subnormal range within these five seconds.
+    double in[16] {}, out[16];
+    for (int chunk = 0; chunk < 15000; ++chunk)
+    {
+        eq.process (in, out, 16);
+        for (int index = 0; index < SweepEq::numSections; ++index)
+        {
+            ASSERT_NE (std::fpclassify (eq.getCurrentSection (index).s1), FP_SUBNORMAL) << index << " chunk " << chunk;
+            ASSERT_NE (std::fpclassify (eq.getCurrentSection (index).s2), FP_SUBNORMAL) << index << " chunk " << chunk;
+        }
+    }
+}
