@@ -1,5 +1,6 @@
 #include "ClipLimiter.h"
 
+#include <algorithm>
 #include <cmath>
 
 void ClipLimiter::setTargets (double ceilingDb, double newKnee) noexcept
@@ -10,7 +11,8 @@ void ClipLimiter::setTargets (double ceilingDb, double newKnee) noexcept
 
 void ClipLimiter::updateClipLimiter() noexcept
 {
-    ceilingTarget = std::pow (10.0, ceilingDbTarget / 20.0);
+    // Bounded far outside the control range (0..-30 dB): a ceiling of 0 or infinity makes 0 x inf.
+    ceilingTarget = std::clamp (std::pow (10.0, ceilingDbTarget / 20.0), 1e-100, 1e100);
     knee = kneeTarget;
     negativeKnee = -knee;
     kneeSquared = knee * knee;

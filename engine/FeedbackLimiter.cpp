@@ -1,9 +1,12 @@
 #include "FeedbackLimiter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
+constexpr double maxDetectorGain = 1e100;
+
 /** One-pole coefficient per sample for a time constant; a time of 0 or less means no smoothing. */
 double perSampleCoefficient (double seconds, double sampleRate) noexcept
 {
@@ -21,7 +24,9 @@ void FeedbackLimiter::updateFeedbackLimiter() noexcept
 {
     attack = perSampleCoefficient (attackSeconds, sampleRate);
     release = perSampleCoefficient (releaseSeconds, sampleRate);
-    detectorGain = std::pow (10.0, -detectorDbTarget / 20.0);
+    // Capped far beyond the control range (+40 dB): an infinite gain would turn the detector
+    // into 0 x inf and leave the gain state NaN for good.
+    detectorGain = std::min (std::pow (10.0, -detectorDbTarget / 20.0), maxDetectorGain);
     threshold = thresholdTarget;
     thresholdSlope = 2.0 * threshold - 1.0;
     thresholdSquared = threshold * threshold;

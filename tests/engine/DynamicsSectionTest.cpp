@@ -308,3 +308,37 @@ TEST (DynamicsSection, ActivityStateFollowsTheSelectedCounter)
     engine->process (block.data(), block.data(), 16);
     EXPECT_EQ (engine->getActivityState(), 1);
 }
+
+TEST (DynamicsSection, ExtremeControlsNeverLeaveNaNBehind)
+{
+    // DYNA1 is used unclamped; far outside 0..1 the limiters saturate, but the output stays
+    // finite and a normal value afterwards brings the sound back.
+    for (const double extreme : { 1000.0, 200.0, -200.0, -1000.0 })
+    {
+        SCOPED_TRACE (extreme);
+        std::unique_ptr<KelvornInterface> engine (createEngine());
+        engine->setParameter (EngineInput::boostEnable, 1.0);
+        std::vector<float> block (480);
+        auto run = [&] (int blocks) {
+            bool finite = true;
+            for (int b = 0; b < blocks; ++b)
+            {
+                for (size_t i = 0; i < block.size(); ++i)
+                    block[i] = static_cast<float> (0.5 * std::sin (2.0 * pi * 110.0 * static_cast<double> (i) / 48000.0));
+                engine->process (block.data(), block.data(), static_cast<int> (block.size()));
+                finite = finite && std::all_of (block.begin(), block.end(), [] (float x) { return std::isfinite (x); });
+            }
+            return finite;
+        };
+
+        for (const double type : { 0.0, 1.0, 2.0 })
+        {
+            engine->setParameter (EngineInput::dynamicsType, type);
+            engine->setParameter (EngineInput::dynamics1, extreme);
+            EXPECT_TRUE (run (20));
+        }
+        engine->setParameter (EngineInput::dynamics1, 0.5);
+        EXPECT_TRUE (run (40));
+        EXPECT_GT (*std::max_element (block.begin(), block.end()), 1e-4f);
+    }
+}
