@@ -10,53 +10,52 @@ namespace
 constexpr double logFloor = 3.720075976020836e-44; // e^-100
 }
 
+// realFft packs bin k as a[2k] = sum x cos, a[2k+1] = sum x sin (a[0], a[1]: bins 0 and N/2), and
+// its inverse returns half the full-spectrum sum, hence the factors 2/N and 4/N below.
 void makeMinimumPhase (MinimumPhaseScratch& scratch, double* x) noexcept
 {
     constexpr int N = MinimumPhaseScratch::points;
-    constexpr int n = 2 * N;
-    double* c = scratch.data;
+    constexpr int length = MinimumPhaseScratch::responseLength;
+    double* a = scratch.data;
     int* ip = scratch.fftWork;
     double* w = scratch.fftTable;
-    ip[0] = 0;
 
-    for (int j = 0; j < MinimumPhaseScratch::responseLength; ++j)
+    std::copy (x, x + length, a);
+    std::fill (a + length, a + N, 0.0);
+    realFft (N, 1, a, ip, w);
+
+    // ln |X| is real and even: its bins carry no sine part.
+    a[0] = std::log (std::max (std::abs (a[0]), logFloor));
+    a[1] = std::log (std::max (std::abs (a[1]), logFloor));
+    for (int k = 2; k < N; k += 2)
     {
-        c[2 * j] = x[j];
-        c[2 * j + 1] = 0.0;
+        const double magnitude = std::sqrt (a[k] * a[k] + a[k + 1] * a[k + 1]);
+        a[k] = std::log (std::max (magnitude, logFloor));
+        a[k + 1] = 0.0;
     }
-    std::fill (c + 2 * MinimumPhaseScratch::responseLength, c + n, 0.0);
-    complexFft (n, -1, c, ip, w);
+    realFft (N, -1, a, ip, w);
 
-    for (int k = 0; k < N; ++k)
+    // The real cepstrum, folded onto its causal half with the inverse transform's 1/N.
+    a[0] *= 2.0 / N;
+    a[N / 2] *= 2.0 / N;
+    for (int j = 1; j < N / 2; ++j)
+        a[j] *= 4.0 / N;
+    std::fill (a + N / 2 + 1, a + N, 0.0);
+    realFft (N, 1, a, ip, w);
+
+    // Bin k of the folded cepstrum's spectrum is (a[2k], -a[2k+1]); its exponential, conjugated
+    // into the packing of the inverse, is e^a[2k] (cos a[2k+1], sin a[2k+1]).
+    a[0] = std::exp (a[0]);
+    a[1] = std::exp (a[1]);
+    for (int k = 2; k < N; k += 2)
     {
-        const double magnitude = std::sqrt (c[2 * k] * c[2 * k] + c[2 * k + 1] * c[2 * k + 1]);
-        c[2 * k] = std::log (std::max (magnitude, logFloor));
-        c[2 * k + 1] = 0.0;
+        const double magnitude = std::exp (a[k]);
+        const double phase = a[k + 1];
+        a[k] = magnitude * std::cos (phase);
+        a[k + 1] = magnitude * std::sin (phase);
     }
-    complexFft (n, 1, c, ip, w);
+    realFft (N, -1, a, ip, w);
 
-    // Fold the real cepstrum onto its causal half, with the inverse transform's 1/N.
-    c[0] *= 1.0 / N;
-    c[1] = 0.0;
-    c[N] *= 1.0 / N;
-    c[N + 1] = 0.0;
-    for (int k = 1; k < N / 2; ++k)
-    {
-        c[2 * k] *= 2.0 / N;
-        c[2 * k + 1] = 0.0;
-    }
-    std::fill (c + N + 2, c + n, 0.0);
-    complexFft (n, -1, c, ip, w);
-
-    for (int k = 0; k < N; ++k)
-    {
-        const double magnitude = std::exp (c[2 * k]);
-        const double phase = c[2 * k + 1];
-        c[2 * k] = magnitude * std::cos (phase);
-        c[2 * k + 1] = magnitude * std::sin (phase);
-    }
-    complexFft (n, 1, c, ip, w);
-
-    for (int j = 0; j < MinimumPhaseScratch::responseLength; ++j)
-        x[j] = c[2 * j] / N;
+    for (int j = 0; j < length; ++j)
+        x[j] = a[j] * (2.0 / N);
 }
