@@ -31,10 +31,23 @@ void buildReversalOffsets (int h, int* rev) noexcept
             rev[m + j] = rev[j] + (rows >> 1) / m;
 }
 
+inline void swapPair (double* a, int i, int j, double sign) noexcept
+{
+    const double xr = a[i], xi = a[i + 1];
+    a[i] = a[j];
+    a[i + 1] = sign * a[j + 1];
+    a[j] = xr;
+    a[j + 1] = sign * xi;
+}
+
 /** Permutes the n/2 complex values of a into bit-reversed order; conjugate also negates every
     imaginary part. An index of p bits splits into u (high h bits), an optional middle bit c and v
-    (low h bits); its reverse is (rev[v], c, rev[u]). The pair (u, c, v), (rev[v], c, rev[u]) is
-    swapped once, from the side where u < rev[v]; u = rev[v] is a fixed point. */
+    (low h bits); its reverse is (rev[v], c, rev[u]).
+
+    The swaps run in tiles of 4 x 4 values: four rows u0 + k Q (Q = 2^h / 4) by four neighbouring
+    columns 4m .. 4m + 3. Such a tile maps onto the tile of rows rev[4m] + k Q and columns
+    rev[u0] .. rev[u0] + 3, so both sides touch whole cache lines. Each pair of tiles is swapped from
+    the side with the lower u0; a tile that maps onto itself swaps within. */
 void bitReverse (int n, int* ip, double* a, bool conjugate) noexcept
 {
     const int numComplex = n >> 1;
@@ -50,24 +63,51 @@ void bitReverse (int n, int* ip, double* a, bool conjugate) noexcept
 
     const int rowShift = h + middleBits;
     const double sign = conjugate ? -1.0 : 1.0;
-    for (int u = 0; u < rows; ++u)
+
+    if (rows < 4)
     {
-        for (int c = 0; c <= middleBits; ++c)
-        {
-            const int iRow = (u << rowShift) + (c << h);
-            const int jColumn = (c << h) + rev[u];
-            for (int vr = u + 1; vr < rows; ++vr)
+        for (int u = 0; u < rows; ++u)
+            for (int c = 0; c <= middleBits; ++c)
             {
-                const int i = 2 * (iRow + rev[vr]);
-                const int j = 2 * ((vr << rowShift) + jColumn);
-                const double xr = a[i], xi = a[i + 1];
-                a[i] = a[j];
-                a[i + 1] = sign * a[j + 1];
-                a[j] = xr;
-                a[j + 1] = sign * xi;
+                const int iRow = (u << rowShift) + (c << h);
+                const int jColumn = (c << h) + rev[u];
+                for (int vr = u + 1; vr < rows; ++vr)
+                    swapPair (a, 2 * (iRow + rev[vr]), 2 * ((vr << rowShift) + jColumn), sign);
+                if (conjugate)
+                    a[2 * (iRow + rev[u]) + 1] = -a[2 * (iRow + rev[u]) + 1];
             }
-            if (conjugate)
-                a[2 * (iRow + rev[u]) + 1] = -a[2 * (iRow + rev[u]) + 1];
+        return;
+    }
+
+    constexpr int rev2[4] = { 0, 2, 1, 3 };
+    const int quarter = rows >> 2;
+    for (int c = 0; c <= middleBits; ++c)
+    {
+        const int middle = c << h;
+        for (int u0 = 0; u0 < quarter; ++u0)
+        {
+            const int partnerColumn = middle + rev[u0];
+            for (int m4 = 0; m4 < rows; m4 += 4)
+            {
+                const int partnerRow = rev[m4];
+                if (partnerRow < u0)
+                    continue;
+
+                const int column = middle + m4;
+                for (int k = 0; k < 4; ++k)
+                {
+                    const int i0 = ((u0 + k * quarter) << rowShift) + column;
+                    for (int t = 0; t < 4; ++t)
+                    {
+                        const int i = 2 * (i0 + t);
+                        const int j = 2 * (((partnerRow + rev2[t] * quarter) << rowShift) + partnerColumn + rev2[k]);
+                        if (partnerRow > u0 || k < rev2[t])
+                            swapPair (a, i, j, sign);
+                        else if (conjugate && i == j)
+                            a[i + 1] = -a[i + 1];
+                    }
+                }
+            }
         }
     }
 }
