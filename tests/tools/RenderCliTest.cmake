@@ -1,4 +1,5 @@
-# Runs kelvorn-render as a user would: good runs write a float WAV, bad input exits 2 and leaves no file.
+# Runs kelvorn-render as a user would, in both modes: good runs write a float WAV, bad input exits 2
+# with one line on stderr and leaves no file.
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 
@@ -19,11 +20,28 @@ endfunction()
 expect_run(0 --engine --demo demo.wav)
 expect_run(0 --engine --block 17 --input 1=1 --input 6=0.8 demo.wav boosted.wav)
 expect_run(0 --engine --rate 96000 --ir demo.wav demo.wav convolved.wav)
-foreach(f demo.wav boosted.wav convolved.wav)
+# Plug-in mode (the default): the processor as a host drives it.
+expect_run(0 --demo plugin-demo.wav)
+expect_run(0 --block 17 --set BOOSTEN=1 --set GAIN=0.8 --set CAB=1 demo.wav plugin-boosted.wav)
+expect_run(0 --rate 96000 --set AMPT=0 --set BLENDL=0.25 demo.wav plugin-96k.wav)
+
+foreach(f demo.wav boosted.wav convolved.wav plugin-demo.wav plugin-boosted.wav plugin-96k.wav)
     if(NOT EXISTS "${WORK_DIR}/${f}")
         message(FATAL_ERROR "${f} was not written")
     endif()
+    file(READ "${WORK_DIR}/${f}" header LIMIT 256 HEX)
+    string(FIND "${header}" "666d7420" fmt_at) # "fmt ": the format tag follows its 8-byte header
+    math(EXPR tag_at "${fmt_at} + 16")
+    string(SUBSTRING "${header}" ${tag_at} 4 format_tag)
+    if(fmt_at LESS 0 OR NOT format_tag STREQUAL "0300")
+        message(FATAL_ERROR "${f} is not 32-bit float WAV (format tag ${format_tag})")
+    endif()
 endforeach()
+file(SIZE "${WORK_DIR}/demo.wav" engine_size)
+file(SIZE "${WORK_DIR}/plugin-demo.wav" plugin_size)
+if(NOT engine_size EQUAL plugin_size)
+    message(FATAL_ERROR "the plug-in demo has ${plugin_size} bytes, the engine demo ${engine_size}")
+endif()
 
 file(WRITE "${WORK_DIR}/not-audio.wav" "this is not audio")
 expect_run(2 --engine missing.wav bad1.wav)
@@ -39,6 +57,19 @@ expect_run(2 --engine --ir missing.wav demo.wav bad10.wav)
 expect_run(2 --engine --frobnicate demo.wav bad11.wav)
 expect_run(2 --engine demo.wav)
 expect_run(2 --engine demo.wav no-such-folder/out.wav)
+
+expect_run(2 --set FOO=1 demo.wav bad20.wav)
+expect_run(2 --set gain=0.5 demo.wav bad21.wav)
+expect_run(2 --set GAIN=2 demo.wav bad22.wav)
+expect_run(2 --set GAIN=-0.1 demo.wav bad23.wav)
+expect_run(2 --set GAIN=loud demo.wav bad24.wav)
+expect_run(2 --set GAIN=nan demo.wav bad25.wav)
+expect_run(2 --set GAIN demo.wav bad26.wav)
+expect_run(2 demo.wav bad27.wav --set)
+expect_run(2 --input 6=1 demo.wav bad28.wav)
+expect_run(2 --ir demo.wav demo.wav bad29.wav)
+expect_run(2 --engine --set GAIN=1 demo.wav bad30.wav)
+expect_run(2 --set GAIN=0.5 missing.wav bad31.wav)
 
 file(GLOB leftovers "${WORK_DIR}/bad*" "${WORK_DIR}/*.partial" "${WORK_DIR}/no-such-folder")
 if(leftovers)

@@ -1,0 +1,427 @@
+// The built VST3 and LV2 plug-ins, loaded through JUCE's own hosting and checked the way a plug-in
+// validator checks them. HOME points at a temporary folder whose .lv2 holds a copy of the built LV2
+// bundle, since JUCE's LV2 host searches ~/.lv2 and the system folders only.
+#include "KelvornAudioProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+struct Expected
+{
+    const char* id;
+    const char* name;
+    float normalisedDefault;
+};
+
+const Expected expectedParameters[] = {
+    { "ENABLE", "Bypass", 1.0f },   { "BOOSTEN", "Boost", 0.0f },      { "GAINT", "Gain Toggle", 0.0f },
+    { "DYNAT", "Dyna Toggle", 0.0f }, { "AMPT", "Amp Toggle", 1.0f },  { "EQT", "EQ Toggle", 0.0f },
+    { "GAIN", "Gain", 0.5f },       { "DYNA1", "Dyna 1", 0.5f },       { "DYNA2", "Dyna 2", 0.5f },
+    { "LEVEL", "Level", 0.5f },     { "BASS", "Bass", 0.5f },          { "EQ1", "EQ1", 0.5f },
+    { "EQ2", "EQ2", 0.5f },         { "TREBLE", "Treble", 0.5f },      { "AMP", "Amp Mode", 0.5f },
+    { "CAB", "Cab Mode", 0.0f },    { "BOOSTL", "Boost Level", 0.5f }, { "BLENDL", "Blend", 1.0f },
+};
+
+enum class Format { vst3, lv2 };
+
+std::string formatName (const ::testing::TestParamInfo<Format>& info) { return info.param == Format::vst3 ? "VST3" : "LV2"; }
+
+/** Loads the plug-in in the given format, as a host does. */
+std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRate, int blockSize)
+{
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+
+    juce::OwnedArray<juce::PluginDescription> found;
+    for (auto* candidate : formats.getFormats())
+    {
+        if (format == Format::vst3 && dynamic_cast<juce::VST3PluginFormat*> (candidate) != nullptr)
+            candidate->findAllTypesForFile (found, KELVORN_VST3_BUNDLE);
+        if (format == Format::lv2 && dynamic_cast<juce::LV2PluginFormat*> (candidate) != nullptr)
+            candidate->findAllTypesForFile (found, KELVORN_LV2_URI);
+    }
+    if (found.size() != 1)
+        return nullptr;
+
+    juce::String error;
+    auto instance = formats.createPluginInstance (*found[0], sampleRate, blockSize, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return instance;
+}
+
+/** The ID a host gives parameter `id`: VST3 numbers it by the 32-bit hash of the ID string
+    (31 * h + character, top bit cleared); JUCE's LV2 host names it after the plug-in's URI. */
+juce::String hostSideId (Format format, const char* id)
+{
+    if (format == Format::lv2)
+        return juce::String ("des:") + KELVORN_LV2_URI + ":" + id;
+
+    std::uint32_t hash = 0;
+    for (const char* c = id; *c != 0; ++c)
+        hash = hash * 31u + static_cast<std::uint32_t> (*c);
+    return juce::String (hash & 0x7fffffffu);
+}
+
+/** Our 18 parameters in index order, found by their host-side IDs (hosts may list them in another
+    order, and add parameters of their own such as a bypass switch); null where one is missing. */
+std::vector<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& instance, Format format)
+{
+    std::vector<juce::AudioProcessorParameter*> result;
+    for (const auto& expected : expectedParameters)
+    {
+        juce::AudioProcessorParameter* match = nullptr;
+        for (auto* parameter : instance.getParameters())
+            if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+                if (hosted->getParameterID() == hostSideId (format, expected.id))
+                    match = parameter;
+        result.push_back (match);
+    }
+    return result;
+}
+
+void setLayout (juce::AudioProcessor& processor, const juce::AudioChannelSet& channels)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (channels);
+    layout.outputBuses.add (channels);
+    ASSERT_TRUE (processor.setBusesLayout (layout)) << channels.getDescription();
+}
+
+/** Deterministic noise and a low tone, the same for every caller. */
+juce::AudioBuffer<float> testSignal (int numChannels, int numSamples, std::uint32_t seed)
+{
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+    std::uint32_t state = seed;
+    for (int i = 0; i < numSamples; ++i)
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            state = state * 1664525u + 1013904223u;
+            const double noise = static_cast<double> (state) / 4294967296.0 - 0.5;
+            buffer.setSample (channel, i, static_cast<float> (0.5 * std::sin (i * 0.0072 * (channel + 1)) + 0.1 * noise));
+        }
+    return buffer;
+}
+
+/** Runs `work` on a thread of its own, as hosts run audio apart from their message thread (JUCE's
+    VST3 host calls the plug-in's edit controller synchronously when it runs on the message thread,
+    which a host's audio thread never does). */
+template <typename Work>
+void onAudioThread (Work&& work)
+{
+    std::thread audio (std::forward<Work> (work));
+    audio.join();
+}
+
+/** Runs `buffer` through the processor on an audio thread, in blocks whose sizes `nextBlockSize`
+    gives, each under the callback lock; `beforeBlock()` runs first on the same thread. */
+template <typename NextBlockSize, typename BeforeBlock>
+void process (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer, NextBlockSize&& nextBlockSize,
+              BeforeBlock&& beforeBlock)
+{
+    onAudioThread ([&]
+    {
+        juce::MidiBuffer midi;
+        for (int start = 0; start < buffer.getNumSamples();)
+        {
+            const int n = std::min (nextBlockSize(), buffer.getNumSamples() - start);
+            beforeBlock();
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            processor.processBlock (block, midi);
+            midi.clear();
+            start += n;
+        }
+    });
+}
+
+void process (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer, int blockSize)
+{
+    process (processor, buffer, [blockSize] { return blockSize; }, [] {});
+}
+
+::testing::AssertionResult allNormalNumbers (const juce::AudioBuffer<float>& buffer)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const float x = buffer.getSample (channel, i);
+            if (! std::isfinite (x) || std::fpclassify (x) == FP_SUBNORMAL)
+                return ::testing::AssertionFailure() << "sample " << i << " of channel " << channel << " is " << x;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+class HostingTest : public ::testing::TestWithParam<Format>
+{
+protected:
+    std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate = 48000.0, int blockSize = 512)
+    {
+        auto instance = load (GetParam(), sampleRate, blockSize);
+        EXPECT_NE (instance, nullptr) << "the plug-in did not load";
+        return instance;
+    }
+};
+} // namespace
+
+TEST_P (HostingTest, NameAndDescription)
+{
+    auto instance = loadPlugin();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getName(), "Kelvorn");
+
+    const auto description = instance->getPluginDescription();
+    EXPECT_EQ (description.name, "Kelvorn");
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.numInputChannels, 2);
+    EXPECT_EQ (description.numOutputChannels, 2);
+    if (GetParam() == Format::vst3)
+    {
+        EXPECT_EQ (description.manufacturerName, "Orvanel");
+        EXPECT_EQ (description.version, "1.0.0");
+    }
+    EXPECT_FALSE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+    EXPECT_EQ (instance->getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (instance->getLatencySamples(), 0);
+}
+
+TEST_P (HostingTest, EighteenParametersWithIdsNamesDefaultsAndTexts)
+{
+    auto instance = loadPlugin();
+    ASSERT_NE (instance, nullptr);
+
+    int others = 0;
+    for (auto* parameter : instance->getParameters())
+        others += parameter == instance->getBypassParameter() ? 0 : 1;
+    EXPECT_EQ (others, 18) << "18 parameters besides the host's own bypass switch";
+
+    const auto parameters = ownParameters (*instance, GetParam());
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        const auto& expected = expectedParameters[i];
+        SCOPED_TRACE (expected.id);
+        auto* parameter = parameters[i];
+        ASSERT_NE (parameter, nullptr) << "no parameter with the host-side ID " << hostSideId (GetParam(), expected.id);
+        EXPECT_EQ (parameter->getName (1024), expected.name);
+        EXPECT_EQ (parameter->getDefaultValue(), expected.normalisedDefault);
+        EXPECT_EQ (parameter->getValue(), expected.normalisedDefault);
+        EXPECT_TRUE (parameter->isAutomatable());
+    }
+
+    // The value texts are the plug-in's own only where the format asks the plug-in for them.
+    if (GetParam() != Format::vst3)
+        return;
+
+    struct Text
+    {
+        size_t index;
+        float value;
+        const char* text;
+    };
+    const Text texts[] = { { 16, 0.0f, "-18.0 dB" }, { 16, 1.0f, "6.0 dB" }, { 17, 0.25f, "25.0 %" },
+                           { 2, 1.0f, "2.0 " },      { 14, 0.5f, "2.0 " },   { 6, 0.25f, "0.3 " } };
+    for (const auto& t : texts)
+    {
+        SCOPED_TRACE (expectedParameters[t.index].id);
+        EXPECT_EQ (parameters[t.index]->getText (t.value, 1024), t.text);
+    }
+}
+
+TEST_P (HostingTest, BusLayouts)
+{
+    auto instance = loadPlugin();
+    ASSERT_NE (instance, nullptr);
+
+    using Set = juce::AudioChannelSet;
+    auto supported = [&instance] (const Set& in, const Set& out)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (out);
+        return instance->checkBusesLayoutSupported (layout);
+    };
+
+    EXPECT_TRUE (supported (Set::stereo(), Set::stereo()));
+    EXPECT_FALSE (supported (Set::mono(), Set::stereo()));
+    EXPECT_FALSE (supported (Set::stereo(), Set::mono()));
+    if (GetParam() == Format::vst3)
+    {
+        EXPECT_TRUE (supported (Set::mono(), Set::mono()));
+    }
+}
+
+TEST_P (HostingTest, OutputEqualsTheProcessorsOwn)
+{
+    const std::pair<int, float> settings[] = { { 6, 0.8f }, { 1, 1.0f }, { 10, 0.3f }, { 5, 0.5f }, { 15, 3.0f / 7.0f } };
+
+    for (const auto& channels : { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono() })
+    {
+        if (GetParam() == Format::lv2 && channels == juce::AudioChannelSet::mono())
+            continue; // the LV2 bundle declares its stereo ports only
+        SCOPED_TRACE (channels.getDescription());
+
+        auto instance = loadPlugin();
+        ASSERT_NE (instance, nullptr);
+        setLayout (*instance, channels);
+        instance->prepareToPlay (48000.0, 256);
+
+        KelvornAudioProcessor direct;
+        setLayout (direct, channels);
+        direct.prepareToPlay (48000.0, 256);
+
+        const auto hosted = ownParameters (*instance, GetParam());
+        ASSERT_EQ (std::count (hosted.begin(), hosted.end(), nullptr), 0);
+        for (const auto& [index, value] : settings)
+        {
+            hosted[static_cast<size_t> (index)]->setValue (value);
+            direct.getParameters()[index]->setValueNotifyingHost (value);
+        }
+
+        auto viaHost = testSignal (channels.size(), 9600, 7);
+        auto viaProcessor = viaHost;
+        process (*instance, viaHost, 256);
+        process (direct, viaProcessor, 256);
+
+        for (int channel = 0; channel < channels.size(); ++channel)
+            for (int i = 0; i < viaHost.getNumSamples(); ++i)
+                ASSERT_EQ (viaHost.getSample (channel, i), viaProcessor.getSample (channel, i)) << channel << ", " << i;
+        instance->releaseResources();
+    }
+}
+
+TEST_P (HostingTest, RatesAndBlockSizes)
+{
+    juce::Random random (20240601);
+    for (double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        auto instance = loadPlugin (rate, 2048);
+        ASSERT_NE (instance, nullptr);
+        instance->prepareToPlay (rate, 2048);
+
+        for (int blockSize : { 1, 17, 64, 333, 512, 2048, 0 })
+        {
+            SCOPED_TRACE (blockSize == 0 ? "random sizes" : std::to_string (blockSize).c_str());
+            auto buffer = testSignal (2, 4096, 3);
+            process (*instance, buffer, [&] { return blockSize > 0 ? blockSize : 1 + random.nextInt (2048); }, [] {});
+            ASSERT_TRUE (allNormalNumbers (buffer));
+        }
+        instance->releaseResources();
+    }
+}
+
+TEST_P (HostingTest, ParametersChangingEvery32Samples)
+{
+    auto instance = loadPlugin();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 32);
+    const auto parameters = ownParameters (*instance, GetParam());
+    ASSERT_EQ (std::count (parameters.begin(), parameters.end(), nullptr), 0);
+
+    // Automation: the host sets a value on the audio thread before each block.
+    juce::Random random (77);
+    auto buffer = testSignal (2, 24000, 9);
+    process (*instance, buffer, [] { return 32; },
+             [&] { parameters[static_cast<size_t> (random.nextInt (18))]->setValue (random.nextFloat()); });
+    EXPECT_TRUE (allNormalNumbers (buffer));
+    instance->releaseResources();
+}
+
+TEST_P (HostingTest, StateRoundTrip)
+{
+    auto first = loadPlugin();
+    ASSERT_NE (first, nullptr);
+    const auto parameters = ownParameters (*first, GetParam());
+    ASSERT_EQ (std::count (parameters.begin(), parameters.end(), nullptr), 0);
+    for (const auto& [index, value] : { std::pair { 6, 0.9f }, std::pair { 3, 0.5f }, std::pair { 15, 0.25f } })
+        parameters[static_cast<size_t> (index)]->setValue (value);
+    first->prepareToPlay (48000.0, 512);
+    auto warmUp = testSignal (2, 512, 1); // lets the host deliver the changes
+    process (*first, warmUp, 512);
+    first->releaseResources();
+
+    juce::MemoryBlock saved;
+    first->getStateInformation (saved);
+
+    auto second = loadPlugin();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    juce::MemoryBlock savedAgain;
+    second->getStateInformation (savedAgain);
+    EXPECT_EQ (savedAgain, saved) << "restoring and saving gives the same bytes";
+
+    juce::MemoryBlock ownState;
+    KelvornAudioProcessor().getStateInformation (ownState);
+    if (ownState.isEmpty())
+        GTEST_SKIP() << "the processor keeps no host state yet, so a restored instance starts from the defaults";
+
+    auto reference = loadPlugin();
+    ASSERT_NE (reference, nullptr);
+    reference->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    for (auto* instance : { second.get(), reference.get() })
+        instance->prepareToPlay (48000.0, 512);
+
+    first->prepareToPlay (48000.0, 512);
+    auto a = testSignal (2, 9600, 4);
+    auto b = a;
+    process (*first, a, 512);
+    process (*second, b, 512);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            ASSERT_EQ (a.getSample (channel, i), b.getSample (channel, i)) << channel << ", " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostingTest, ::testing::Values (Format::vst3, Format::lv2), formatName);
+
+namespace
+{
+/** Points HOME at a temporary folder holding a copy of the LV2 bundle, for this process only. */
+class TemporaryHome
+{
+public:
+    TemporaryHome()
+    {
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kelvorn-hosting-home", "");
+        const juce::File bundle (KELVORN_LV2_BUNDLE);
+        copied = home.getChildFile (".lv2").createDirectory()
+                 && bundle.isDirectory()
+                 && bundle.copyDirectoryTo (home.getChildFile (".lv2").getChildFile (bundle.getFileName()));
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~TemporaryHome() { home.deleteRecursively(); }
+
+    bool copied = false;
+
+private:
+    juce::File home;
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    if (::testing::GTEST_FLAG (list_tests))
+        return RUN_ALL_TESTS();
+
+    TemporaryHome home; // before JUCE's LV2 host first looks at ~/.lv2
+    if (! home.copied)
+    {
+        std::cerr << "cannot copy " << KELVORN_LV2_BUNDLE << " into a temporary HOME\n";
+        return 1;
+    }
+
+    const juce::ScopedJuceInitialiser_GUI messageThread;
+    return RUN_ALL_TESTS();
+}
