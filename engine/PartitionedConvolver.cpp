@@ -62,7 +62,8 @@ void PartitionedConvolver::process (const double* in, double* out, int n) noexce
 }
 
 // Direct form over a line of the previous a - 1 inputs followed by up to headChunk new ones. Each
-// output sums its taps in order, as a per-sample loop would, but the loop runs across outputs.
+// output sums its taps in order, as a per-sample loop would; four outputs at a time stay in
+// registers while the taps go by.
 void PartitionedConvolver::processHead (const double* in, double* out, int n) noexcept
 {
     const int history = headLength - 1;
@@ -72,14 +73,31 @@ void PartitionedConvolver::processHead (const double* in, double* out, int n) no
         double* chunkOut = out + start;
         std::copy (in + start, in + start + m, headLine + history);
 
-        for (int i = 0; i < m; ++i)
-            chunkOut[i] = 0.0;
-        for (int j = 0; j < headLength; ++j)
+        int i = 0;
+        for (; i + 4 <= m; i += 4)
         {
-            const double tap = headTaps[j];
-            const double* x = headLine + history - j;
-            for (int i = 0; i < m; ++i)
-                chunkOut[i] += tap * x[i];
+            const double* x = headLine + history + i;
+            double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+            for (int j = 0; j < headLength; ++j)
+            {
+                const double tap = headTaps[j];
+                s0 += tap * x[-j];
+                s1 += tap * x[1 - j];
+                s2 += tap * x[2 - j];
+                s3 += tap * x[3 - j];
+            }
+            chunkOut[i] = s0;
+            chunkOut[i + 1] = s1;
+            chunkOut[i + 2] = s2;
+            chunkOut[i + 3] = s3;
+        }
+        for (; i < m; ++i)
+        {
+            const double* x = headLine + history + i;
+            double sum = 0.0;
+            for (int j = 0; j < headLength; ++j)
+                sum += headTaps[j] * x[-j];
+            chunkOut[i] = sum;
         }
 
         std::copy (headLine + m, headLine + m + history, headLine);
