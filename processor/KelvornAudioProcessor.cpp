@@ -12,9 +12,9 @@ KelvornAudioProcessor::KelvornAudioProcessor (EngineFactory makeEngine)
 
     for (int i = 0; i < numParameters; ++i)
     {
-        const auto& spec = parameterTable[static_cast<size_t> (i)];
-        auto* parameter = new QX_NewFloatParameter (this, i, spec.id, spec.name, { spec.start, spec.end },
-                                                    spec.defaultValue, {});
+        const auto& definition = parameterTable[static_cast<size_t> (i)];
+        auto* parameter = new QX_NewFloatParameter (this, i, definition.id, definition.name,
+                                                    { definition.start, definition.end }, definition.defaultValue, {});
         parameters[static_cast<size_t> (i)] = parameter;
         addParameter (parameter);
     }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-const std::array<ParameterSpec, numParameters> parameterTable { {
+const std::array<ParameterDefinition, numParameters> parameterTable { {
     { "ENABLE",  "Bypass",      0.0f, 1.0f, 1.0f },
     { "BOOSTEN", "Boost",       0.0f, 1.0f, 0.0f },
     { "GAINT",   "Gain Toggle", 0.0f, 2.0f, 0.0f },

@@ -3,7 +3,7 @@
 #include <array>
 
 /** One automatable parameter as the processor creates it: a continuous range with skew 1. */
-struct ParameterSpec
+struct ParameterDefinition
 {
     const char* id;   // what hosts store automation under: never change these
     const char* name; // shown by hosts; without its blanks, the preset record's attribute name
@@ -44,7 +44,7 @@ constexpr int numParameters = 18;
 constexpr int cabinetEnableInput = 18;
 
 /** The 18 parameters in index order. */
-extern const std::array<ParameterSpec, numParameters> parameterTable;
+extern const std::array<ParameterDefinition, numParameters> parameterTable;
 
 /** The index of the parameter with this ID, or -1. */
 int findParameterIndex (const char* id);

@@ -44,8 +44,8 @@ namespace
 std::string parameterIdList()
 {
     std::string list;
-    for (const auto& spec : parameterTable)
-        list += (list.empty() ? "" : " ") + std::string (spec.id);
+    for (const auto& definition : parameterTable)
+        list += (list.empty() ? "" : " ") + std::string (definition.id);
     return list;
 }
 
