@@ -2,6 +2,7 @@
 
 #include "Blend.h"
 #include "CopySamples.h"
+#include "IntegerConversion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +11,8 @@ namespace
 {
 double clamp01 (double x) noexcept { return std::min (std::max (x, 0.0), 1.0); }
 
-/** floor(v + 0.5), truncated to 32 bits as the selectors store it. */
-std::int32_t toSelector (double value) noexcept { return static_cast<std::int32_t> (std::floor (value + 0.5)); }
+/** floor(v + 0.5) as the 32-bit selectors store it; values beyond 32 bits saturate. */
+std::int32_t toSelector (double value) noexcept { return toInt32Saturated (std::floor (value + 0.5)); }
 
 void selectOneOf (std::int32_t selector, SmoothedValue& type0, SmoothedValue& type1, SmoothedValue& type2) noexcept
 {

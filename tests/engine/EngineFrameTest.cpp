@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -128,6 +130,45 @@ TEST (EngineFrame, FlagsAndSelectorsRound)
             engine->setParameter (index, c.sent);
             EXPECT_EQ (engine->getStoredSelector (index), c.stored);
         }
+    }
+}
+
+TEST (EngineFrame, SelectorsBeyond32BitsSaturate)
+{
+    // What no 32-bit integer holds stays out of range on the same side; NaN counts as below.
+    constexpr auto lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr auto highest = std::numeric_limits<std::int32_t>::max();
+    struct Case
+    {
+        double sent;
+        std::int32_t stored;
+    };
+    const Case cases[] = {
+        { 2147483646.6, highest },  { 2147483647.49, highest }, { 2147483647.5, highest }, { 3.0e9, highest },
+        { 1.0e300, highest },       { std::numeric_limits<double>::infinity(), highest },
+        { -2147483648.5, lowest },  { -2147483649.0, lowest },  { -1.0e300, lowest },
+        { -std::numeric_limits<double>::infinity(), lowest },  { std::numeric_limits<double>::quiet_NaN(), lowest },
+    };
+
+    auto engine = makeEngine();
+    engine->setParameter (EngineInput::boostEnable, 1.0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.sent);
+        for (int index : { EngineInput::gainType, EngineInput::dynamicsType, EngineInput::eqType, EngineInput::ampMode })
+        {
+            engine->setParameter (index, c.sent);
+            EXPECT_EQ (engine->getStoredSelector (index), c.stored);
+        }
+
+        // Out of range: type 1 in every group, the unfiltered amplifier path, activity 1.
+        engine->updateParameters();
+        engine->ampModeFilter.updateAmpModeFilters();
+        EXPECT_EQ (engine->getGainStageWeights().type1.target, 1.0);
+        EXPECT_EQ (engine->getDynamicsWeights().type1.target, 1.0);
+        EXPECT_EQ (engine->getToneWeights().type1.target, 1.0);
+        EXPECT_EQ (engine->ampModeFilter.getWeightTarget (0), 1.0);
+        EXPECT_EQ (engine->getActivityState(), 1);
     }
 }
 
