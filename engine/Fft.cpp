@@ -1,6 +1,8 @@
 #include "Fft.h"
 
 #include <cmath>
+#include <cstddef>
+#include <utility>
 
 /*  Structure. The complex transform of N = n/2 points puts its input in bit-reversed order and then
     runs radix-4 passes of growing span s (in complex values): a first pass with s = 1, middle passes
@@ -31,48 +33,110 @@ void buildReversalOffsets (int h, int* rev) noexcept
             rev[m + j] = rev[j] + (rows >> 1) / m;
 }
 
-inline void swapPair (double* a, int i, int j, double sign) noexcept
+inline void swapPair (double* a, int i, int j) noexcept
 {
     const double xr = a[i], xi = a[i + 1];
     a[i] = a[j];
-    a[i + 1] = sign * a[j + 1];
+    a[i + 1] = a[j + 1];
     a[j] = xr;
-    a[j + 1] = sign * xi;
+    a[j + 1] = xi;
 }
+
+inline void swapConjugated (double* a, int i, int j) noexcept
+{
+    const double xr = a[i], xi = a[i + 1];
+    a[i] = a[j];
+    a[i + 1] = -a[j + 1];
+    a[j] = xr;
+    a[j + 1] = -xi;
+}
+
+/*  Small transforms swap through a list made at compile time: index i of p bits and its reverse,
+    for every i below its reverse, as offsets in doubles. The calls unroll into plain moves. */
+constexpr int reverseBits (int i, int p) noexcept
+{
+    int r = 0;
+    for (int b = 0; b < p; ++b)
+        r |= ((i >> b) & 1) << (p - 1 - b);
+    return r;
+}
+
+constexpr int reversalPairCount (int p) noexcept
+{
+    return ((1 << p) - (1 << ((p + 1) / 2))) / 2;
+}
+
+template <int P>
+struct ReversalPairs
+{
+    static constexpr int count = reversalPairCount (P);
+    int from[count > 0 ? count : 1] {};
+    int to[count > 0 ? count : 1] {};
+
+    constexpr ReversalPairs() noexcept
+    {
+        int m = 0;
+        for (int i = 0; i < (1 << P); ++i)
+            if (i < reverseBits (i, P))
+            {
+                from[m] = 2 * i;
+                to[m] = 2 * reverseBits (i, P);
+                ++m;
+            }
+    }
+};
+
+template <int P, std::size_t... I>
+inline void swapListed (double* a, std::index_sequence<I...>) noexcept
+{
+    constexpr ReversalPairs<P> pairs;
+    (swapPair (a, pairs.from[I], pairs.to[I]), ...);
+}
+
+template <int P>
+inline void bitReverseFixed (double* a) noexcept
+{
+    swapListed<P> (a, std::make_index_sequence<static_cast<std::size_t> (reversalPairCount (P))>());
+}
+
+constexpr int largestListedBits = 8;
 
 /** Permutes the n/2 complex values of a into bit-reversed order; conjugate also negates every
     imaginary part. An index of p bits splits into u (high h bits), an optional middle bit c and v
     (low h bits); its reverse is (rev[v], c, rev[u]).
 
-    The swaps run in tiles of 4 x 4 values: four rows u0 + k Q (Q = 2^h / 4) by four neighbouring
-    columns 4m .. 4m + 3. Such a tile maps onto the tile of rows rev[4m] + k Q and columns
-    rev[u0] .. rev[u0] + 3, so both sides touch whole cache lines. Each pair of tiles is swapped from
-    the side with the lower u0; a tile that maps onto itself swaps within. */
-void bitReverse (int n, int* ip, double* a, bool conjugate) noexcept
+    Up to 2^11 values everything sits in the first-level cache: row u swaps with each later row r
+    the value (u, c, rev[r]) against (r, c, rev[u]). Larger ones run in tiles of 4 x 4 values: four
+    rows u0 + k Q (Q = 2^h / 4) by four neighbouring columns 4m .. 4m + 3. Such a tile maps onto the
+    tile of rows rev[4m] + k Q and columns rev[u0] .. rev[u0] + 3, so both sides touch whole cache
+    lines. Each pair of tiles is swapped from the side with the lower u0; a tile that maps onto
+    itself swaps within. */
+template <bool conjugate>
+void bitReverseRows (int p, int* ip, double* a) noexcept
 {
-    const int numComplex = n >> 1;
-    int p = 0;
-    while ((1 << p) < numComplex)
-        ++p;
-
     const int h = p >> 1;
     const int middleBits = p & 1;
     const int rows = 1 << h;
     int* rev = ip;
     buildReversalOffsets (h, rev);
-
     const int rowShift = h + middleBits;
-    const double sign = conjugate ? -1.0 : 1.0;
 
-    if (rows < 4)
+    if (p <= 11)
     {
         for (int u = 0; u < rows; ++u)
             for (int c = 0; c <= middleBits; ++c)
             {
                 const int iRow = (u << rowShift) + (c << h);
                 const int jColumn = (c << h) + rev[u];
-                for (int vr = u + 1; vr < rows; ++vr)
-                    swapPair (a, 2 * (iRow + rev[vr]), 2 * ((vr << rowShift) + jColumn), sign);
+                for (int r = u + 1; r < rows; ++r)
+                {
+                    const int i = 2 * (iRow + rev[r]);
+                    const int j = 2 * ((r << rowShift) + jColumn);
+                    if (conjugate)
+                        swapConjugated (a, i, j);
+                    else
+                        swapPair (a, i, j);
+                }
                 if (conjugate)
                     a[2 * (iRow + rev[u]) + 1] = -a[2 * (iRow + rev[u]) + 1];
             }
@@ -102,7 +166,12 @@ void bitReverse (int n, int* ip, double* a, bool conjugate) noexcept
                         const int i = 2 * (i0 + t);
                         const int j = 2 * (((partnerRow + rev2[t] * quarter) << rowShift) + partnerColumn + rev2[k]);
                         if (partnerRow > u0 || k < rev2[t])
-                            swapPair (a, i, j, sign);
+                        {
+                            if (conjugate)
+                                swapConjugated (a, i, j);
+                            else
+                                swapPair (a, i, j);
+                        }
                         else if (conjugate && i == j)
                             a[i + 1] = -a[i + 1];
                     }
@@ -110,6 +179,35 @@ void bitReverse (int n, int* ip, double* a, bool conjugate) noexcept
             }
         }
     }
+}
+
+void bitReverse (int n, int* ip, double* a, bool conjugate) noexcept
+{
+    const int numComplex = n >> 1;
+    int p = 0;
+    while ((1 << p) < numComplex)
+        ++p;
+
+    if (! conjugate && p <= largestListedBits)
+    {
+        buildReversalOffsets (p >> 1, ip);
+        switch (p)
+        {
+            case 2: bitReverseFixed<2> (a); return;
+            case 3: bitReverseFixed<3> (a); return;
+            case 4: bitReverseFixed<4> (a); return;
+            case 5: bitReverseFixed<5> (a); return;
+            case 6: bitReverseFixed<6> (a); return;
+            case 7: bitReverseFixed<7> (a); return;
+            case 8: bitReverseFixed<8> (a); return;
+            default: return;
+        }
+    }
+
+    if (conjugate)
+        bitReverseRows<true> (p, ip, a);
+    else
+        bitReverseRows<false> (p, ip, a);
 }
 
 /** The complex stages' table for transforms up to n = 4 nw: nw/2 cos/sin pairs of the quarter
@@ -240,16 +338,35 @@ inline Twiddles oddGroup (const double* w, int L) noexcept
     return fromPair (w[4 * L + 2], w[4 * L + 3], -w[2 * L + 1], w[2 * L]);
 }
 
-/** The first radix-4 pass: span 1, one butterfly per group of 4 values (8 doubles). */
+/** The first radix-4 pass: span 1, one butterfly per group of 4 values (8 doubles). Every group has
+    its own twiddle here, so t^2 and t^3 are formed from t rather than read from a second table
+    position: one uniform loop body that vectorises as whole (re, im) pairs. */
 void fftFirstStage (int n, double* a, const double* w) noexcept
 {
     plainButterfly (a, 0, 2, 1.0);
     butterfly (a, 8, 2, eighthTurn);
-
-    for (int k = 16, L = 1; k < n; k += 16, ++L)
+    const int groups = n >> 3;
+    for (int q = 2; q < groups; ++q)
     {
-        butterfly (a, k, 2, evenGroup (w, L));
-        butterfly (a, k + 8, 2, oddGroup (w, L));
+        const int j0 = 8 * q;
+        const double t1r = w[2 * q], t1i = w[2 * q + 1];
+        const double t2r = t1r * t1r - t1i * t1i, t2i = 2.0 * t1r * t1i;
+        const double t3r = t1r * t2r - t1i * t2i, t3i = t1r * t2i + t1i * t2r;
+        const double u0r = a[j0] + a[j0 + 2], u0i = a[j0 + 1] + a[j0 + 3];
+        const double u1r = a[j0] - a[j0 + 2], u1i = a[j0 + 1] - a[j0 + 3];
+        const double u2r = a[j0 + 4] + a[j0 + 6], u2i = a[j0 + 5] + a[j0 + 7];
+        const double u3r = a[j0 + 4] - a[j0 + 6], u3i = a[j0 + 5] - a[j0 + 7];
+        a[j0] = u0r + u2r;
+        a[j0 + 1] = u0i + u2i;
+        const double v2r = u0r - u2r, v2i = u0i - u2i;
+        const double v1r = u1r - u3i, v1i = u1i + u3r;
+        const double v3r = u1r + u3i, v3i = u1i - u3r;
+        a[j0 + 2] = v1r * t1r - v1i * t1i;
+        a[j0 + 3] = v1i * t1r + v1r * t1i;
+        a[j0 + 4] = v2r * t2r - v2i * t2i;
+        a[j0 + 5] = v2i * t2r + v2r * t2i;
+        a[j0 + 6] = v3r * t3r - v3i * t3i;
+        a[j0 + 7] = v3i * t3r + v3r * t3i;
     }
 }
 
@@ -275,25 +392,66 @@ void fftMiddleStage (int n, int l, double* a, const double* w) noexcept
     }
 }
 
-/** The last pass: a single group, so no twiddle; sign = -1 conjugates the outputs. */
-void fftLastStage (int n, int l, double* a, double sign) noexcept
+/** The last pass: a single group, so no twiddle; Conjugate negates the imaginary outputs. */
+template <bool Conjugate>
+void fftLastStageT (int n, int l, double* a) noexcept
 {
     if ((l << 2) == n)
     {
         for (int j = 0; j < l; j += 2)
-            plainButterfly (a, j, l, sign);
+        {
+            const int j1 = j + l, j2 = j1 + l, j3 = j2 + l;
+            const double y0r = a[j], y0i = a[j + 1], y1r = a[j1], y1i = a[j1 + 1];
+            const double y2r = a[j2], y2i = a[j2 + 1], y3r = a[j3], y3i = a[j3 + 1];
+            const double u0r = y0r + y1r, u0i = y0i + y1i, u1r = y0r - y1r, u1i = y0i - y1i;
+            const double u2r = y2r + y3r, u2i = y2i + y3i, u3r = y2r - y3r, u3i = y2i - y3i;
+            a[j] = u0r + u2r;
+            a[j2] = u0r - u2r;
+            a[j1] = u1r - u3i;
+            a[j3] = u1r + u3i;
+            if (Conjugate)
+            {
+                a[j + 1] = -u0i - u2i;
+                a[j2 + 1] = u2i - u0i;
+                a[j1 + 1] = -u1i - u3r;
+                a[j3 + 1] = u3r - u1i;
+            }
+            else
+            {
+                a[j + 1] = u0i + u2i;
+                a[j2 + 1] = u0i - u2i;
+                a[j1 + 1] = u1i + u3r;
+                a[j3 + 1] = u1i - u3r;
+            }
+        }
         return;
     }
 
     for (int j = 0; j < l; j += 2)
     {
         const int j1 = j + l;
-        const double xr = a[j] - a[j1], xi = a[j + 1] - a[j1 + 1];
-        a[j] += a[j1];
-        a[j + 1] = sign * (a[j + 1] + a[j1 + 1]);
-        a[j1] = xr;
-        a[j1 + 1] = sign * xi;
+        const double xr = a[j], xi = a[j + 1], yr = a[j1], yi = a[j1 + 1];
+        a[j] = xr + yr;
+        a[j1] = xr - yr;
+        if (Conjugate)
+        {
+            a[j + 1] = -(xi + yi);
+            a[j1 + 1] = yi - xi;
+        }
+        else
+        {
+            a[j + 1] = xi + yi;
+            a[j1 + 1] = xi - yi;
+        }
     }
+}
+
+void fftLastStage (int n, int l, double* a, double sign) noexcept
+{
+    if (sign < 0)
+        fftLastStageT<true> (n, l, a);
+    else
+        fftLastStageT<false> (n, l, a);
 }
 
 int runInnerStages (int n, double* a, const double* w) noexcept
