@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IntegerConversion.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -11,8 +13,9 @@ class HoldCounter
 public:
     static constexpr double holdSeconds = 0.15;
 
-    /** The reload value floor(0.15 x fs), set by the type's coefficient task. */
-    void setSampleRate (double sampleRate) noexcept { reloadValue = static_cast<std::int32_t> (std::floor (holdSeconds * sampleRate)); }
+    /** The reload value floor(0.15 x fs), set by the type's coefficient task; saturates for rates
+        whose hold no 32-bit counter holds. */
+    void setSampleRate (double sampleRate) noexcept { reloadValue = toInt32Saturated (std::floor (holdSeconds * sampleRate)); }
 
     /** Start of a chunk of numSamples: counts down, never below 0. */
     void countDown (int numSamples) noexcept

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -253,6 +254,29 @@ TEST (DynamicsSection, HoldCounterCountsDownFromTheReload)
             s.run (silence, c.chunk);
             ASSERT_EQ (s.section.holdCounter (1), std::max (c.reload - k * c.chunk, 0)) << "chunk " << k;
         }
+    }
+}
+
+TEST (DynamicsSection, ReloadOfRatesBeyond32BitsSaturates)
+{
+    // Any positive rate is accepted; from about 14.3 GHz floor(0.15 x fs) no longer fits 32 bits.
+    struct Case
+    {
+        double fs;
+        std::int32_t reload;
+    };
+    for (const Case c : { Case { 48000.0, 7200 }, Case { 14316557651.0, 2147483647 }, Case { 1.0e11, 2147483647 },
+                          Case { 1.0e300, 2147483647 } })
+    {
+        SCOPED_TRACE (c.fs);
+        DynamicsSection section;
+        section.setSampleRate (c.fs);
+        section.updateFeedbackLimiter();
+        section.updateClipLimiter();
+        section.updateKneeCompressor();
+        EXPECT_EQ (section.feedbackLimiter.hold.getReloadValue(), c.reload);
+        EXPECT_EQ (section.clipLimiter.hold.getReloadValue(), c.reload);
+        EXPECT_EQ (section.kneeCompressor.hold.getReloadValue(), c.reload);
     }
 }
 
