@@ -38,7 +38,7 @@ double KneeCompressor::reductionDb (double overDb) const noexcept
     if (overDb >= halfKnee)
         return slope * overDb;
     const double intoKnee = overDb + halfKnee;
-    return slope * intoKnee * intoKnee * kneeFactor;
+    return slope * (intoKnee * intoKnee) * kneeFactor;
 }
 
 void KneeCompressor::process (const double* in, double* out, int numSamples, double wetDryCoefficient) noexcept

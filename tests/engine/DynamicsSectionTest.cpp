@@ -119,6 +119,30 @@ TEST (KneeCompressor, StaticCurveAndReloads)
     }
 }
 
+TEST (KneeCompressor, KneeIsTheSlopeTimesTheSquaredDistance)
+{
+    // Inside the knee the reduction is (1/R - 1) x (L + W)^2 x (0.25 / W): the square first, to
+    // the last bit, across ratios and the whole knee.
+    const double halfKnee = 6.0;
+    for (const double dynamics2 : { 0.0, 0.125, 0.5, 0.8, 1.0 })
+    {
+        const double ratio = 4.0 * dynamics2 + 1.0;
+        SCOPED_TRACE (ratio);
+        KneeCompressor compressor;
+        compressor.setTargets (-20.0, ratio);
+        compressor.updateKneeCompressor();
+
+        for (int step = 1; step < 1200; ++step)
+        {
+            const double over = -halfKnee + 0.01 * step;
+            if (over >= halfKnee)
+                break;
+            const double square = (over + halfKnee) * (over + halfKnee);
+            ASSERT_EQ (compressor.reductionDb (over), (1.0 / ratio - 1.0) * square * (0.25 / halfKnee)) << "L " << over;
+        }
+    }
+}
+
 TEST (KneeCompressor, FadesInFromSilenceAndRatioBelowOneIsOne)
 {
     Section s (48000.0, 2, 0.5, 0.5);
