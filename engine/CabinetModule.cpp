@@ -25,10 +25,17 @@ void CabinetModule::setImpulseResponse (const float* left, const float* right, i
     if (right == nullptr)
         right = left;
 
+    // A sample that is not a finite number (a damaged file) counts as silence: kept, it would make
+    // the whole prepared response, and so every output sample, NaN.
+    const auto sample = [count] (const float* channel, int i)
+    {
+        const double value = i < count ? static_cast<double> (channel[i]) : 0.0;
+        return std::isfinite (value) ? value : 0.0;
+    };
     for (int i = 0; i < maxResponseSamples; ++i)
     {
-        rawLeft[i] = i < count ? static_cast<double> (left[i]) : 0.0;
-        rawRight[i] = i < count ? static_cast<double> (right[i]) : 0.0;
+        rawLeft[i] = sample (left, i);
+        rawRight[i] = sample (right, i);
     }
     responseRate = sampleRate;
     length = count;

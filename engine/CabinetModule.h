@@ -35,7 +35,7 @@ public:
 
     void setEngineRate (double sampleRate) noexcept { engineRate = sampleRate; }
     /** right may be null (then left serves both); numSamples <= 0 gives silence, more than 16384
-        are cut. Prepares at once. */
+        are cut, samples that are not finite count as 0. Prepares at once. */
     void setImpulseResponse (const float* left, const float* right, int numSamples, double sampleRate) noexcept;
     /** Prepares both channels from the raw response for the engine rate and loads the convolvers. */
     void prepareImpulseResponse() noexcept;

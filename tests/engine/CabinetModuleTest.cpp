@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -240,6 +241,35 @@ TEST_F (CabinetPreparation, MoreThan16384SamplesAreCut)
 
     load (std::vector<float> (h.begin(), h.begin() + 16384), 48000.0);
     EXPECT_EQ (prepared (*cabinet, 0), fromLong);
+}
+
+TEST_F (CabinetPreparation, SamplesThatAreNotNumbersCountAsSilence)
+{
+    // A damaged float file can carry NaN or infinity; one such sample must not turn the whole
+    // prepared response, and with it every output sample, into NaN.
+    const auto clean = cabinetLikeResponse (1500, 13u);
+    auto damaged = clean;
+    auto zeroed = clean;
+    for (const size_t i : { size_t { 0 }, size_t { 10 }, size_t { 200 }, size_t { 1499 } })
+        zeroed[i] = 0.0f;
+    damaged[0] = std::numeric_limits<float>::quiet_NaN();
+    damaged[10] = std::numeric_limits<float>::infinity();
+    damaged[200] = -std::numeric_limits<float>::infinity();
+    damaged[1499] = -std::numeric_limits<float>::quiet_NaN();
+
+    cabinet->setImpulseResponse (zeroed.data(), nullptr, 1500, 44100.0);
+    const auto expected = prepared (*cabinet, 0);
+
+    // Damaged on one channel only, then on both (the processor's hand-over).
+    cabinet->setImpulseResponse (damaged.data(), zeroed.data(), 1500, 44100.0);
+    EXPECT_EQ (prepared (*cabinet, 0), expected);
+    EXPECT_EQ (prepared (*cabinet, 1), expected);
+    load (damaged, 44100.0);
+    EXPECT_EQ (prepared (*cabinet, 0), expected);
+    EXPECT_EQ (prepared (*cabinet, 1), expected);
+
+    const auto y = runStage (*cabinet, randomVector (600, 14u));
+    EXPECT_TRUE (std::all_of (y.begin(), y.end(), [] (double v) { return std::isfinite (v); }));
 }
 
 TEST_F (CabinetPreparation, ChannelsArePreparedSeparatelyUnlessIdentical)
