@@ -1,11 +1,17 @@
 #include "KelvornAudioProcessor.h"
 
-KelvornAudioProcessor::KelvornAudioProcessor() : KelvornAudioProcessor (EngineFactory (&createEngine)) {}
+#include "PresetFolders.h"
 
-KelvornAudioProcessor::KelvornAudioProcessor (EngineFactory makeEngine)
+KelvornAudioProcessor::KelvornAudioProcessor (const juce::File& documentsRoot)
+    : KelvornAudioProcessor (EngineFactory (&createEngine), documentsRoot)
+{
+}
+
+KelvornAudioProcessor::KelvornAudioProcessor (EngineFactory makeEngine, const juce::File& documentsRoot)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      pluginSettings (documentsRoot)
 {
     leftEngine.reset (makeEngine());
     rightEngine.reset (makeEngine());
@@ -31,8 +37,16 @@ KelvornAudioProcessor::KelvornAudioProcessor (EngineFactory makeEngine)
 
     ampCabMemory = ampCabDefaults;
 
-    // The folder tree and the start-up preset "00 - INIT" come here (with the presets work); until
-    // then initPresetPath stays empty and the defaults stand.
+    pluginSettings.setUpFolders();
+
+    // Applied before the first preparation, so that preparation pushes the preset's values.
+    const auto startUpPreset = PresetFolders::findStartUpPreset (pluginSettings.presetsPath);
+    if (startUpPreset != juce::File())
+    {
+        initPresetPath = startUpPreset.getFullPathName();
+        presetName = {};
+        loadPresetFile (juce::File (initPresetPath));
+    }
 
     currentPresetIndex = 0.0f;
     dspVersion = leftEngine->getDSPVersion();
@@ -140,10 +154,6 @@ int KelvornAudioProcessor::getCurrentProgram() { return 0; }
 void KelvornAudioProcessor::setCurrentProgram (int) {}
 const juce::String KelvornAudioProcessor::getProgramName (int) { return {}; }
 void KelvornAudioProcessor::changeProgramName (int, const juce::String&) {}
-
-// Host state (the preset record in the framework's binary XML block) comes with the presets work.
-void KelvornAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void KelvornAudioProcessor::setStateInformation (const void*, int) {}
 
 bool KelvornAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

@@ -2,6 +2,7 @@
 
 #include "KelvornInterface.h"
 #include "ParameterTable.h"
+#include "PluginSettings.h"
 #include "QX_NewFloatParameter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -28,9 +29,12 @@ public:
         float cab;
     };
 
-    KelvornAudioProcessor();
+    /** The folder tree and the settings file lie under `documentsRoot`; an empty one means the
+        system's common documents folder (/opt on Linux), which the plug-in's factory uses. Tests
+        and test hosts pass a folder of their own. */
+    explicit KelvornAudioProcessor (const juce::File& documentsRoot = {});
     /** Makes both engines with `makeEngine` instead of createEngine (tests observe the engines). */
-    explicit KelvornAudioProcessor (EngineFactory makeEngine);
+    explicit KelvornAudioProcessor (EngineFactory makeEngine, const juce::File& documentsRoot = {});
     ~KelvornAudioProcessor() override;
 
     using juce::AudioProcessor::processBlock;         // double precision stays the framework's
@@ -71,6 +75,22 @@ public:
     /** 0 when AMPT is at most 0.001, 1 when it is exactly 0.5, else 2. */
     int getAmpSwitchPosition() const;
 
+    /** Sets the preset record's 29 attributes, in order, on `record` (the caller gives it its tag).
+        Reads state only. */
+    void writePresetXml (juce::XmlElement& record) const;
+
+    /** Applies a preset record: name, parameters, the user's response file, the amp switch's
+        memory, then the amp switch once more so that AMP and CAB follow that memory. A record with
+        another tag only marks that a state arrived (before the first preparation or not). */
+    void applyPresetXml (const juce::XmlElement& record);
+
+    /** Applies the preset file when it parses to a record with the preset tag; else nothing. */
+    void loadPresetFile (const juce::File& file);
+
+    /** Writes the current state as a preset file (declaration, empty line, the record wrapped
+        after 60 characters, CR LF) through a temporary file beside it. False when it failed. */
+    bool writePresetFile (const juce::File& file) const;
+
     /** The longest user response read: the engine uses no more. */
     static constexpr int maxImpulseResponseSamples = 16384;
 
@@ -85,7 +105,7 @@ public:
     bool stateLoadedBeforePrepare = false;
     juce::String presetName;
     std::array<QX_NewFloatParameter*, numParameters> parameters {}; // owned by the base
-    // The folder-tree and settings record comes here (with the presets work).
+    PluginSettings pluginSettings;
     bool presetModified = false;
     juce::String currentPresetFile;
     juce::String initPresetPath;

@@ -23,6 +23,12 @@ juce::String formatOneDecimal (float number)
     return n < 0.0 ? "-" + text : text;
 }
 
+double readFiniteNumber (const juce::String& text)
+{
+    const auto number = text.getDoubleValue();
+    return std::isfinite (number) ? number : 0.0;
+}
+
 QX_NewFloatParameter::QX_NewFloatParameter (KelvornAudioProcessor* ownerToUse, int index,
                                             const juce::String& parameterID, const juce::String& parameterName,
                                             juce::NormalisableRange<float> rangeToUse, float defaultPlainValue,
@@ -67,11 +73,8 @@ juce::String QX_NewFloatParameter::getText (float normalisedValue, int) const
 
 float QX_NewFloatParameter::getValueForText (const juce::String& text) const
 {
-    // JUCE 7 reads "nan" and "inf" as numbers; a host must never get a non-finite value back.
-    auto number = text.getDoubleValue();
-    if (! std::isfinite (number))
-        number = 0.0;
-
+    // A host must never get a non-finite value back.
+    const auto number = readFiniteNumber (text);
     const auto plain = static_cast<float> (juce::jlimit (-static_cast<double> (FLT_MAX), static_cast<double> (FLT_MAX), number));
     return range.convertTo0to1 (plain);
 }

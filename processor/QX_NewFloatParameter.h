@@ -53,3 +53,8 @@ private:
 /** A number with one decimal, rounded half away from zero, with a minus sign for any negative
     number: "0.3" for 0.25, "-0.0" for -0.01. */
 juce::String formatOneDecimal (float number);
+
+/** JUCE's reading of a number (text that is no number reads as 0), except that a result that is
+    not finite reads as 0 too: JUCE 7 reads "nan", "inf" and overflow such as "1e999" as numbers,
+    and no such value may reach the engines. */
+double readFiniteNumber (const juce::String& text);

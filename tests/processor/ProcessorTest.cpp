@@ -376,7 +376,8 @@ TEST (ProcessorAudio, NoAllocationInsideProcessBlock)
     for (const auto& channels : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() })
     {
         SCOPED_TRACE (channels.getDescription());
-        KelvornAudioProcessor processor;
+        TemporaryFolder documents;
+        KelvornAudioProcessor processor (documents.get());
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (channels);
         layout.outputBuses.add (channels);
@@ -443,7 +444,8 @@ TEST (ProcessorAudio, StereoChannelsAreIndependent)
 {
     auto run = [] (std::uint32_t rightSeed)
     {
-        KelvornAudioProcessor processor;
+        TemporaryFolder documents;
+        KelvornAudioProcessor processor (documents.get());
         processor.prepareToPlay (48000.0, 256);
         auto buffer = testSignal (2, 4096, 21);
         const auto other = testSignal (1, 4096, rightSeed);
