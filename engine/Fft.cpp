@@ -33,26 +33,26 @@ void buildReversalOffsets (int h, int* rev) noexcept
             rev[m + j] = rev[j] + (rows >> 1) / m;
 }
 
+/** Both values are read before either is written, so the compiler need not order the accesses
+    around a possible overlap and moves each value as one pair. */
+template <bool Conjugate>
 inline void swapPair (double* a, int i, int j) noexcept
 {
     const double xr = a[i], xi = a[i + 1];
-    a[i] = a[j];
-    a[i + 1] = a[j + 1];
+    const double yr = a[j], yi = a[j + 1];
+    a[i] = yr;
+    a[i + 1] = Conjugate ? -yi : yi;
     a[j] = xr;
-    a[j + 1] = xi;
+    a[j + 1] = Conjugate ? -xi : xi;
 }
 
-inline void swapConjugated (double* a, int i, int j) noexcept
-{
-    const double xr = a[i], xi = a[i + 1];
-    a[i] = a[j];
-    a[i + 1] = -a[j + 1];
-    a[j] = xr;
-    a[j + 1] = -xi;
-}
+/*  Up to 2^11 values (every size the convolver uses) the permutation is a list made at compile
+    time: the indices i below their reverse, paired with it, and the indices equal to their reverse
+    (only conjugation touches those), as offsets in doubles. Up to 2^8 values the list unrolls into
+    plain moves; above, a loop walks it. */
+constexpr int largestListedBits = 11;
+constexpr int largestUnrolledBits = 8;
 
-/*  Small transforms swap through a list made at compile time: index i of p bits and its reverse,
-    for every i below its reverse, as offsets in doubles. The calls unroll into plain moves. */
 constexpr int reverseBits (int i, int p) noexcept
 {
     int r = 0;
@@ -61,90 +61,97 @@ constexpr int reverseBits (int i, int p) noexcept
     return r;
 }
 
-constexpr int reversalPairCount (int p) noexcept
-{
-    return ((1 << p) - (1 << ((p + 1) / 2))) / 2;
-}
-
 template <int P>
-struct ReversalPairs
+struct ReversalList
 {
-    static constexpr int count = reversalPairCount (P);
-    int from[count > 0 ? count : 1] {};
-    int to[count > 0 ? count : 1] {};
+    static constexpr int fixedCount = 1 << ((P + 1) / 2);
+    static constexpr int pairCount = ((1 << P) - fixedCount) / 2;
+    int from[pairCount > 0 ? pairCount : 1] {};
+    int to[pairCount > 0 ? pairCount : 1] {};
+    int fixed[fixedCount] {};
 
-    constexpr ReversalPairs() noexcept
+    constexpr ReversalList() noexcept
     {
-        int m = 0;
+        int m = 0, f = 0;
         for (int i = 0; i < (1 << P); ++i)
-            if (i < reverseBits (i, P))
+        {
+            const int r = reverseBits (i, P);
+            if (i < r)
             {
                 from[m] = 2 * i;
-                to[m] = 2 * reverseBits (i, P);
+                to[m] = 2 * r;
                 ++m;
             }
+            else if (i == r)
+            {
+                fixed[f++] = 2 * i;
+            }
+        }
     }
 };
 
-template <int P, std::size_t... I>
-inline void swapListed (double* a, std::index_sequence<I...>) noexcept
-{
-    constexpr ReversalPairs<P> pairs;
-    (swapPair (a, pairs.from[I], pairs.to[I]), ...);
-}
-
 template <int P>
-inline void bitReverseFixed (double* a) noexcept
+constexpr ReversalList<P> reversalList {};
+
+template <int P, bool Conjugate, std::size_t... I>
+inline void swapUnrolled (double* a, std::index_sequence<I...>) noexcept
 {
-    swapListed<P> (a, std::make_index_sequence<static_cast<std::size_t> (reversalPairCount (P))>());
+    (swapPair<Conjugate> (a, reversalList<P>.from[I], reversalList<P>.to[I]), ...);
 }
 
-constexpr int largestListedBits = 8;
+template <int P, bool Conjugate>
+void bitReverseListed (double* a) noexcept
+{
+    constexpr const ReversalList<P>& list = reversalList<P>;
+    if constexpr (list.pairCount == 0)
+        static_cast<void> (a);
+    else if constexpr (P <= largestUnrolledBits)
+        swapUnrolled<P, Conjugate> (a, std::make_index_sequence<static_cast<std::size_t> (ReversalList<P>::pairCount)>());
+    else
+        for (int m = 0; m < list.pairCount; ++m)
+            swapPair<Conjugate> (a, list.from[m], list.to[m]);
 
-/** Permutes the n/2 complex values of a into bit-reversed order; conjugate also negates every
-    imaginary part. An index of p bits splits into u (high h bits), an optional middle bit c and v
-    (low h bits); its reverse is (rev[v], c, rev[u]).
+    if constexpr (Conjugate)
+        for (int f = 0; f < list.fixedCount; ++f)
+            a[list.fixed[f] + 1] = -a[list.fixed[f] + 1];
+}
 
-    Up to 2^11 values everything sits in the first-level cache: row u swaps with each later row r
-    the value (u, c, rev[r]) against (r, c, rev[u]). Larger ones run in tiles of 4 x 4 values: four
-    rows u0 + k Q (Q = 2^h / 4) by four neighbouring columns 4m .. 4m + 3. Such a tile maps onto the
-    tile of rows rev[4m] + k Q and columns rev[u0] .. rev[u0] + 3, so both sides touch whole cache
-    lines. Each pair of tiles is swapped from the side with the lower u0; a tile that maps onto
-    itself swaps within. */
-template <bool conjugate>
-void bitReverseRows (int p, int* ip, double* a) noexcept
+template <bool Conjugate>
+void bitReverseListed (int p, double* a) noexcept
+{
+    switch (p)
+    {
+        case 1: bitReverseListed<1, Conjugate> (a); break;
+        case 2: bitReverseListed<2, Conjugate> (a); break;
+        case 3: bitReverseListed<3, Conjugate> (a); break;
+        case 4: bitReverseListed<4, Conjugate> (a); break;
+        case 5: bitReverseListed<5, Conjugate> (a); break;
+        case 6: bitReverseListed<6, Conjugate> (a); break;
+        case 7: bitReverseListed<7, Conjugate> (a); break;
+        case 8: bitReverseListed<8, Conjugate> (a); break;
+        case 9: bitReverseListed<9, Conjugate> (a); break;
+        case 10: bitReverseListed<10, Conjugate> (a); break;
+        case 11: bitReverseListed<11, Conjugate> (a); break;
+        default: break;
+    }
+}
+
+/*  Larger arrays run in tiles of 4 x 4 values. An index of p bits splits into u (high h bits), an
+    optional middle bit c and v (low h bits); its reverse is (rev[v], c, rev[u]). A tile is four
+    rows u0 + k Q (Q = 2^h / 4) by four neighbouring columns 4m .. 4m + 3; it maps onto the tile of
+    rows rev[4m] + k Q and columns rev[u0] .. rev[u0] + 3, so both sides touch whole cache lines.
+    Each pair of tiles is swapped from the side with the lower u0; a tile that maps onto itself
+    swaps within. */
+template <bool Conjugate>
+void bitReverseTiled (int p, const int* rev, double* a) noexcept
 {
     const int h = p >> 1;
     const int middleBits = p & 1;
     const int rows = 1 << h;
-    int* rev = ip;
-    buildReversalOffsets (h, rev);
     const int rowShift = h + middleBits;
-
-    if (p <= 11)
-    {
-        for (int u = 0; u < rows; ++u)
-            for (int c = 0; c <= middleBits; ++c)
-            {
-                const int iRow = (u << rowShift) + (c << h);
-                const int jColumn = (c << h) + rev[u];
-                for (int r = u + 1; r < rows; ++r)
-                {
-                    const int i = 2 * (iRow + rev[r]);
-                    const int j = 2 * ((r << rowShift) + jColumn);
-                    if (conjugate)
-                        swapConjugated (a, i, j);
-                    else
-                        swapPair (a, i, j);
-                }
-                if (conjugate)
-                    a[2 * (iRow + rev[u]) + 1] = -a[2 * (iRow + rev[u]) + 1];
-            }
-        return;
-    }
-
     constexpr int rev2[4] = { 0, 2, 1, 3 };
     const int quarter = rows >> 2;
+
     for (int c = 0; c <= middleBits; ++c)
     {
         const int middle = c << h;
@@ -166,13 +173,8 @@ void bitReverseRows (int p, int* ip, double* a) noexcept
                         const int i = 2 * (i0 + t);
                         const int j = 2 * (((partnerRow + rev2[t] * quarter) << rowShift) + partnerColumn + rev2[k]);
                         if (partnerRow > u0 || k < rev2[t])
-                        {
-                            if (conjugate)
-                                swapConjugated (a, i, j);
-                            else
-                                swapPair (a, i, j);
-                        }
-                        else if (conjugate && i == j)
+                            swapPair<Conjugate> (a, i, j);
+                        else if (Conjugate && i == j)
                             a[i + 1] = -a[i + 1];
                     }
                 }
@@ -181,6 +183,8 @@ void bitReverseRows (int p, int* ip, double* a) noexcept
     }
 }
 
+/** Permutes the n/2 complex values of a into bit-reversed order; conjugate also negates every
+    imaginary part. ip receives the bit-reversal offsets of half the index bits. */
 void bitReverse (int n, int* ip, double* a, bool conjugate) noexcept
 {
     const int numComplex = n >> 1;
@@ -188,26 +192,22 @@ void bitReverse (int n, int* ip, double* a, bool conjugate) noexcept
     while ((1 << p) < numComplex)
         ++p;
 
-    if (! conjugate && p <= largestListedBits)
+    buildReversalOffsets (p >> 1, ip);
+    if (p <= largestListedBits)
     {
-        buildReversalOffsets (p >> 1, ip);
-        switch (p)
-        {
-            case 2: bitReverseFixed<2> (a); return;
-            case 3: bitReverseFixed<3> (a); return;
-            case 4: bitReverseFixed<4> (a); return;
-            case 5: bitReverseFixed<5> (a); return;
-            case 6: bitReverseFixed<6> (a); return;
-            case 7: bitReverseFixed<7> (a); return;
-            case 8: bitReverseFixed<8> (a); return;
-            default: return;
-        }
+        if (conjugate)
+            bitReverseListed<true> (p, a);
+        else
+            bitReverseListed<false> (p, a);
     }
-
-    if (conjugate)
-        bitReverseRows<true> (p, ip, a);
+    else if (conjugate)
+    {
+        bitReverseTiled<true> (p, ip, a);
+    }
     else
-        bitReverseRows<false> (p, ip, a);
+    {
+        bitReverseTiled<false> (p, ip, a);
+    }
 }
 
 /** The complex stages' table for transforms up to n = 4 nw: nw/2 cos/sin pairs of the quarter
@@ -338,35 +338,36 @@ inline Twiddles oddGroup (const double* w, int L) noexcept
     return fromPair (w[4 * L + 2], w[4 * L + 3], -w[2 * L + 1], w[2 * L]);
 }
 
-/** The first radix-4 pass: span 1, one butterfly per group of 4 values (8 doubles). Every group has
-    its own twiddle here, so t^2 and t^3 are formed from t rather than read from a second table
-    position: one uniform loop body that vectorises as whole (re, im) pairs. */
+/** The first radix-4 pass: span 1, one butterfly per group of 4 values (8 doubles). */
 void fftFirstStage (int n, double* a, const double* w) noexcept
 {
     plainButterfly (a, 0, 2, 1.0);
     butterfly (a, 8, 2, eighthTurn);
-    const int groups = n >> 3;
-    for (int q = 2; q < groups; ++q)
+    for (int k = 16, L = 1; k < n; k += 16, ++L)
     {
-        const int j0 = 8 * q;
-        const double t1r = w[2 * q], t1i = w[2 * q + 1];
-        const double t2r = t1r * t1r - t1i * t1i, t2i = 2.0 * t1r * t1i;
-        const double t3r = t1r * t2r - t1i * t2i, t3i = t1r * t2i + t1i * t2r;
-        const double u0r = a[j0] + a[j0 + 2], u0i = a[j0 + 1] + a[j0 + 3];
-        const double u1r = a[j0] - a[j0 + 2], u1i = a[j0 + 1] - a[j0 + 3];
-        const double u2r = a[j0 + 4] + a[j0 + 6], u2i = a[j0 + 5] + a[j0 + 7];
-        const double u3r = a[j0 + 4] - a[j0 + 6], u3i = a[j0 + 5] - a[j0 + 7];
-        a[j0] = u0r + u2r;
-        a[j0 + 1] = u0i + u2i;
-        const double v2r = u0r - u2r, v2i = u0i - u2i;
-        const double v1r = u1r - u3i, v1i = u1i + u3r;
-        const double v3r = u1r + u3i, v3i = u1i - u3r;
-        a[j0 + 2] = v1r * t1r - v1i * t1i;
-        a[j0 + 3] = v1i * t1r + v1r * t1i;
-        a[j0 + 4] = v2r * t2r - v2i * t2i;
-        a[j0 + 5] = v2i * t2r + v2r * t2i;
-        a[j0 + 6] = v3r * t3r - v3i * t3i;
-        a[j0 + 7] = v3i * t3r + v3r * t3i;
+        const double cr = w[2 * L], ci = w[2 * L + 1];
+        for (int h = 0; h < 2; ++h)
+        {
+            const int j0 = k + 8 * h;
+            const double t1r = w[4 * L + 2 * h], t1i = w[4 * L + 2 * h + 1];
+            const double t2r = h ? -ci : cr, t2i = h ? cr : ci;
+            const double t3r = t1r * t2r - t1i * t2i, t3i = t1r * t2i + t1i * t2r;
+            const double u0r = a[j0] + a[j0 + 2], u0i = a[j0 + 1] + a[j0 + 3];
+            const double u1r = a[j0] - a[j0 + 2], u1i = a[j0 + 1] - a[j0 + 3];
+            const double u2r = a[j0 + 4] + a[j0 + 6], u2i = a[j0 + 5] + a[j0 + 7];
+            const double u3r = a[j0 + 4] - a[j0 + 6], u3i = a[j0 + 5] - a[j0 + 7];
+            a[j0] = u0r + u2r;
+            a[j0 + 1] = u0i + u2i;
+            const double v2r = u0r - u2r, v2i = u0i - u2i;
+            const double v1r = u1r - u3i, v1i = u1i + u3r;
+            const double v3r = u1r + u3i, v3i = u1i - u3r;
+            a[j0 + 2] = v1r * t1r - v1i * t1i;
+            a[j0 + 3] = v1i * t1r + v1r * t1i;
+            a[j0 + 4] = v2r * t2r - v2i * t2i;
+            a[j0 + 5] = v2i * t2r + v2r * t2i;
+            a[j0 + 6] = v3r * t3r - v3i * t3i;
+            a[j0 + 7] = v3i * t3r + v3r * t3i;
+        }
     }
 }
 
