@@ -1,6 +1,7 @@
 // The built VST3 and LV2 plug-ins, loaded through JUCE's own hosting and checked the way a plug-in
 // validator checks them. HOME points at a temporary folder whose .lv2 holds a copy of the built LV2
-// bundle, since JUCE's LV2 host searches ~/.lv2 and the system folders only.
+// bundle, since JUCE's LV2 host searches ~/.lv2 and the system folders only. The plug-in keeps its
+// folder tree in /opt, so the program runs only with a private, empty /opt (tests/hosting/PrivateOpt.sh).
 #include "KelvornAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -162,6 +163,35 @@ void process (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer,
     return ::testing::AssertionSuccess();
 }
 
+/** Whether /opt is a tmpfs mounted for this process alone by tests/hosting/PrivateOpt.sh: the
+    plug-in's factory keeps its folder tree there, and the machine's own /opt is not the tests'. */
+bool optIsPrivate()
+{
+    if (juce::SystemStats::getEnvironmentVariable ("KELVORN_PRIVATE_OPT", {}) != "1")
+        return false;
+
+    // The last mount on /opt is the one in effect: fields "id parent dev root mountpoint ... - type ...".
+    bool isTmpfs = false;
+    juce::StringArray lines;
+    juce::File ("/proc/self/mountinfo").readLines (lines);
+    for (const auto& line : lines)
+    {
+        const auto fields = juce::StringArray::fromTokens (line, " ", {});
+        const int separator = fields.indexOf ("-");
+        if (fields.size() > 4 && fields[4] == "/opt" && separator > 0 && separator + 1 < fields.size())
+            isTmpfs = fields[separator + 1] == "tmpfs";
+    }
+    return isTmpfs;
+}
+
+/** Deletes a folder tree when it goes. */
+struct ScopedTree
+{
+    explicit ScopedTree (const juce::File& rootToDelete) : root (rootToDelete) {}
+    ~ScopedTree() { root.deleteRecursively(); }
+    juce::File root;
+};
+
 class HostingTest : public ::testing::TestWithParam<Format>
 {
 protected:
@@ -291,6 +321,7 @@ TEST_P (HostingTest, OutputEqualsTheProcessorsOwn)
         auto viaHost = testSignal (channels.size(), 9600, 7);
         auto viaProcessor = viaHost;
         process (*instance, viaHost, 256);
+
         process (direct, viaProcessor, 256);
 
         for (int channel = 0; channel < channels.size(); ++channel)
@@ -340,19 +371,28 @@ TEST_P (HostingTest, ParametersChangingEvery32Samples)
 
 TEST_P (HostingTest, StateRoundTrip)
 {
+    const std::pair<int, float> settings[] = { { 6, 0.9f }, { 3, 0.5f }, { 15, 0.25f } };
+
     auto first = loadPlugin();
     ASSERT_NE (first, nullptr);
     const auto parameters = ownParameters (*first, GetParam());
     ASSERT_EQ (std::count (parameters.begin(), parameters.end(), nullptr), 0);
-    for (const auto& [index, value] : { std::pair { 6, 0.9f }, std::pair { 3, 0.5f }, std::pair { 15, 0.25f } })
-        parameters[static_cast<size_t> (index)]->setValue (value);
     first->prepareToPlay (48000.0, 512);
-    auto warmUp = testSignal (2, 512, 1); // lets the host deliver the changes
+    // The preparation pushes every value and announces it; JUCE's VST3 wrapper passes those
+    // announcements to the host with the first block, and the host's next flush (a state save makes
+    // one) would lay them over a value set in between. So ours come after that, with the next block.
+    auto warmUp = testSignal (2, 512, 1);
+    process (*first, warmUp, 512);
+    juce::MemoryBlock unused;
+    first->getStateInformation (unused);
+    for (const auto& [index, value] : settings)
+        parameters[static_cast<size_t> (index)]->setValue (value);
     process (*first, warmUp, 512);
     first->releaseResources();
 
     juce::MemoryBlock saved;
     first->getStateInformation (saved);
+    ASSERT_FALSE (saved.isEmpty());
 
     auto second = loadPlugin();
     ASSERT_NE (second, nullptr);
@@ -361,25 +401,79 @@ TEST_P (HostingTest, StateRoundTrip)
     second->getStateInformation (savedAgain);
     EXPECT_EQ (savedAgain, saved) << "restoring and saving gives the same bytes";
 
-    juce::MemoryBlock ownState;
-    KelvornAudioProcessor().getStateInformation (ownState);
-    if (ownState.isEmpty())
-        GTEST_SKIP() << "the processor keeps no host state yet, so a restored instance starts from the defaults";
+    // The processor itself with the same settings, its state restored into a fresh one: the
+    // restored instance must sound exactly like it.
+    KelvornAudioProcessor source;
+    source.prepareToPlay (48000.0, 512);
+    for (const auto& [index, value] : settings)
+        source.getParameters()[index]->setValueNotifyingHost (value);
+    juce::MemoryBlock sourceState;
+    source.getStateInformation (sourceState);
+    KelvornAudioProcessor direct;
+    direct.setStateInformation (sourceState.getData(), static_cast<int> (sourceState.getSize()));
 
-    auto reference = loadPlugin();
-    ASSERT_NE (reference, nullptr);
-    reference->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
-    for (auto* instance : { second.get(), reference.get() })
-        instance->prepareToPlay (48000.0, 512);
-
-    first->prepareToPlay (48000.0, 512);
-    auto a = testSignal (2, 9600, 4);
-    auto b = a;
-    process (*first, a, 512);
-    process (*second, b, 512);
+    second->prepareToPlay (48000.0, 512);
+    direct.prepareToPlay (48000.0, 512);
+    auto viaHost = testSignal (2, 9600, 4);
+    auto viaProcessor = viaHost;
+    process (*second, viaHost, 512);
+    process (direct, viaProcessor, 512);
     for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            ASSERT_EQ (a.getSample (channel, i), b.getSample (channel, i)) << channel << ", " << i;
+        for (int i = 0; i < viaHost.getNumSamples(); ++i)
+            ASSERT_EQ (viaHost.getSample (channel, i), viaProcessor.getSample (channel, i)) << channel << ", " << i;
+
+    // The host hears of the restored values by the time it has run the plug-in.
+    const auto restored = ownParameters (*second, GetParam());
+    ASSERT_EQ (std::count (restored.begin(), restored.end(), nullptr), 0);
+    for (const auto& [index, value] : settings)
+        EXPECT_EQ (restored[static_cast<size_t> (index)]->getValue(), value) << expectedParameters[index].id;
+    second->releaseResources();
+}
+
+TEST_P (HostingTest, APresetFileSavedByTheProcessorStartsANewInstance)
+{
+    ASSERT_TRUE (optIsPrivate()) << "this test writes into /opt";
+
+    // The folder tree in the (private) common documents folder, as the README has users make it.
+    const juce::File orvanel ("/opt/Orvanel");
+    const ScopedTree tree (orvanel);
+    ASSERT_TRUE (orvanel.getChildFile ("Settings").createDirectory());
+    const auto bank = orvanel.getChildFile ("Presets/Kelvorn/Factory");
+    ASSERT_TRUE (bank.createDirectory());
+
+    {
+        KelvornAudioProcessor saver;
+        saver.prepareToPlay (48000.0, 512);
+        const std::pair<int, float> settings[] = { { 6, 0.7f }, { 1, 1.0f }, { 4, 0.5f }, { 14, 0.25f }, { 15, 2.0f / 7.0f }, { 4, 0.0f } };
+        for (const auto& [index, value] : settings)
+            saver.getParameters()[index]->setValueNotifyingHost (value);
+        saver.presetName = "00 - INIT";
+        ASSERT_TRUE (saver.writePresetFile (bank.getChildFile ("00 - INIT.ovpreset")));
+    }
+
+    auto instance = loadPlugin();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_TRUE (orvanel.getChildFile ("Settings/Kelvorn.ovs").existsAsFile()) << "the plug-in wrote its settings file";
+
+    KelvornAudioProcessor direct; // finds the same start-up preset
+    EXPECT_EQ (direct.presetName, "00 - INIT");
+    instance->prepareToPlay (48000.0, 512);
+    direct.prepareToPlay (48000.0, 512);
+    auto viaHost = testSignal (2, 9600, 8);
+    auto viaProcessor = viaHost;
+    process (*instance, viaHost, 512);
+    process (direct, viaProcessor, 512);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < viaHost.getNumSamples(); ++i)
+            ASSERT_EQ (viaHost.getSample (channel, i), viaProcessor.getSample (channel, i)) << channel << ", " << i;
+
+    // AMPT at position 0 recalls that position's pair, SVT mode with the 8x10 Boogie.
+    const auto parameters = ownParameters (*instance, GetParam());
+    ASSERT_EQ (std::count (parameters.begin(), parameters.end(), nullptr), 0);
+    const std::pair<int, float> expected[] = { { 6, 0.7f }, { 1, 1.0f }, { 4, 0.0f }, { 14, 1.0f }, { 15, 4.0f / 7.0f }, { 10, 0.5f } };
+    for (const auto& [index, value] : expected)
+        EXPECT_EQ (parameters[static_cast<size_t> (index)]->getValue(), value) << expectedParameters[index].id;
+    instance->releaseResources();
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostingTest, ::testing::Values (Format::vst3, Format::lv2), formatName);
@@ -392,7 +486,8 @@ class TemporaryHome
 public:
     TemporaryHome()
     {
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kelvorn-hosting-home", "");
+        // A name of its own: CTest runs several of these processes at once.
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kelvorn-hosting-home-" + juce::Uuid().toString());
         const juce::File bundle (KELVORN_LV2_BUNDLE);
         copied = home.getChildFile (".lv2").createDirectory()
                  && bundle.isDirectory()
@@ -414,6 +509,13 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&argc, argv);
     if (::testing::GTEST_FLAG (list_tests))
         return RUN_ALL_TESTS();
+
+    if (! optIsPrivate())
+    {
+        std::cerr << "not run: the plug-in reads and writes /opt, so run this through ctest or\n"
+                     "  tests/hosting/PrivateOpt.sh " << argv[0] << "\n";
+        return 77; // skipped
+    }
 
     TemporaryHome home; // before JUCE's LV2 host first looks at ~/.lv2
     if (! home.copied)

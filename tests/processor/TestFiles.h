@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <vector>
 
-/** A folder under the system's temporary folder, removed with everything in it. */
+/** A folder under the system's temporary folder, removed with everything in it. Its name is
+    unique, since CTest runs several test processes at once. */
 class TemporaryFolder
 {
 public:
     TemporaryFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kelvorn-test", ""))
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kelvorn-test-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
     }

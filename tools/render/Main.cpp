@@ -41,14 +41,24 @@ int main (int argc, char* argv[])
 
     juce::AudioBuffer<float> output;
     double outputRate = 0.0;
+    juce::MemoryBlock state;
     const auto renderError = options.engineMode
                            ? renderThroughEngines (options, input.samples, input.sampleRate, output, outputRate)
-                           : renderThroughPlugin (options, input.samples, input.sampleRate, output, outputRate);
+                           : renderThroughPlugin (options, input.samples, input.sampleRate, output, outputRate, state);
     if (renderError)
         return fail (*renderError);
 
     if (auto error = writeFloatWav (options.outputPath, output, outputRate))
         return fail (*error);
+
+    if (! options.saveStatePath.empty())
+    {
+        if (auto error = writeStateFile (options.saveStatePath, state))
+        {
+            fileFromArgument (options.outputPath).deleteFile(); // all or nothing
+            return fail (*error);
+        }
+    }
 
     std::cout << "kelvorn-render: wrote " << fileFromArgument (options.outputPath).getFullPathName() << " ("
               << output.getNumChannels() << " ch, " << output.getNumSamples() << " samples at " << outputRate << " Hz)\n";

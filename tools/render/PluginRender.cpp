@@ -1,11 +1,43 @@
 #include "PluginRender.h"
 
+#include "AudioFiles.h"
 #include "KelvornAudioProcessor.h"
+#include "PresetRecord.h"
+#include "SafeXmlParsing.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
+/** The processor ignores what is no preset or state without a word; on the command line that
+    would hide a mistake, so each file is checked to read as a record first. */
+std::optional<std::string> checkPresetFile (const std::string& path, juce::File& file)
+{
+    file = fileFromArgument (path);
+    if (! file.existsAsFile())
+        return "cannot open preset '" + path + "': no such file";
+
+    const auto record = SafeXmlParsing::parseFile (file);
+    if (record == nullptr || ! record->hasTagName (PresetRecord::tagName))
+        return "'" + path + "' is not a Kelvorn preset";
+    return std::nullopt;
+}
+
+std::optional<std::string> readStateFile (const std::string& path, juce::MemoryBlock& state)
+{
+    const auto file = fileFromArgument (path);
+    if (! file.existsAsFile())
+        return "cannot open state '" + path + "': no such file";
+    if (file.getSize() > std::numeric_limits<int>::max() || ! file.loadFileAsData (state))
+        return "cannot read state '" + path + "'";
+
+    const auto record = SafeXmlParsing::parseStateBlock (state.getData(), static_cast<int> (state.getSize()));
+    if (record == nullptr || ! record->hasTagName (PresetRecord::tagName))
+        return "'" + path + "' is not a saved Kelvorn state";
+    return std::nullopt;
+}
+
 juce::AudioProcessorParameter* findHostParameter (juce::AudioProcessor& processor, const std::string& id)
 {
     for (auto* parameter : processor.getParameters())
@@ -16,8 +48,24 @@ juce::AudioProcessorParameter* findHostParameter (juce::AudioProcessor& processo
 }
 } // namespace
 
+std::optional<std::string> writeStateFile (const std::string& path, const juce::MemoryBlock& state)
+{
+    const auto target = fileFromArgument (path);
+    if (! target.getParentDirectory().isDirectory())
+        return "cannot write state '" + path + "': no such folder";
+
+    const auto temporary = target.getSiblingFile (target.getFileName() + ".partial");
+    if (! temporary.replaceWithData (state.getData(), state.getSize()) || ! temporary.moveFileTo (target))
+    {
+        temporary.deleteFile();
+        return "cannot write state '" + path + "'";
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> renderThroughPlugin (const RenderOptions& options, const juce::AudioBuffer<float>& input,
-                                                double inputRate, juce::AudioBuffer<float>& output, double& outputRate)
+                                                double inputRate, juce::AudioBuffer<float>& output, double& outputRate,
+                                                juce::MemoryBlock& savedState)
 {
     const int numChannels = input.getNumChannels();
     if (numChannels < 1 || numChannels > 2)
@@ -25,8 +73,30 @@ std::optional<std::string> renderThroughPlugin (const RenderOptions& options, co
 
     outputRate = options.rate.value_or (inputRate);
 
-    // The steps a host takes: construct, agree the bus layout, prepare, then automate and play.
-    KelvornAudioProcessor processor;
+    juce::File documents; // empty: the system's common documents folder
+    if (! options.documentsPath.empty())
+    {
+        documents = fileFromArgument (options.documentsPath);
+        if (! documents.isDirectory())
+            return "--documents '" + options.documentsPath + "': no such folder";
+    }
+
+    juce::MemoryBlock state;
+    if (! options.statePath.empty())
+        if (auto error = readStateFile (options.statePath, state))
+            return error;
+
+    juce::File preset;
+    if (! options.presetPath.empty())
+        if (auto error = checkPresetFile (options.presetPath, preset))
+            return error;
+
+    if (! options.saveStatePath.empty() && ! fileFromArgument (options.saveStatePath).getParentDirectory().isDirectory())
+        return "cannot write state '" + options.saveStatePath + "': no such folder";
+
+    // The steps a host takes: construct, agree the bus layout, restore state, prepare, then
+    // automate and play. A preset loaded from the editor would come at the same point here.
+    KelvornAudioProcessor processor (documents);
 
     const auto channelSet = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
@@ -34,6 +104,11 @@ std::optional<std::string> renderThroughPlugin (const RenderOptions& options, co
     layout.outputBuses.add (channelSet);
     if (! processor.setBusesLayout (layout))
         return std::string ("the plug-in refused the channel layout of IN");
+
+    if (! state.isEmpty())
+        processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    if (preset != juce::File())
+        processor.loadPresetFile (preset);
 
     processor.setRateAndBufferSizeDetails (outputRate, options.blockSize);
     processor.prepareToPlay (outputRate, options.blockSize);
@@ -58,5 +133,7 @@ std::optional<std::string> renderThroughPlugin (const RenderOptions& options, co
     }
 
     processor.releaseResources();
+    if (! options.saveStatePath.empty())
+        processor.getStateInformation (savedState);
     return std::nullopt;
 }

@@ -35,7 +35,8 @@ std::optional<int> parseInteger (const std::string& text)
 
 const char* renderUsage()
 {
-    return "usage: kelvorn-render [--rate R] [--block N] [--set ID=VALUE]... (IN.wav | --demo) OUT.wav"
+    return "usage: kelvorn-render [--rate R] [--block N] [--documents DIR] [--state FILE] [--preset FILE] [--set ID=VALUE]..."
+           " [--save-state FILE] (IN.wav | --demo) OUT.wav"
            "  or  kelvorn-render --engine [--rate R] [--block N] [--input INDEX=VALUE]... [--ir FILE] (IN.wav | --demo) OUT.wav";
 }
 
@@ -142,6 +143,17 @@ std::optional<std::string> parseRenderOptions (const std::vector<std::string>& a
                 return std::string ("--ir needs a file");
             options.impulseResponsePath = *text;
         }
+        else if (arg == "--state" || arg == "--preset" || arg == "--save-state" || arg == "--documents")
+        {
+            const auto text = nextValue();
+            if (! text || text->empty())
+                return arg + (arg == "--documents" ? " needs a folder" : " needs a file");
+            auto& path = arg == "--state" ? options.statePath
+                       : arg == "--preset" ? options.presetPath
+                       : arg == "--save-state" ? options.saveStatePath
+                                               : options.documentsPath;
+            path = *text;
+        }
         else if (arg.size() > 1 && arg[0] == '-' && arg != "-")
         {
             return "unknown option '" + arg + "'";
@@ -154,6 +166,9 @@ std::optional<std::string> parseRenderOptions (const std::vector<std::string>& a
 
     if (options.engineMode && ! options.parameterValues.empty())
         return std::string ("--set drives the plug-in; with --engine use --input INDEX=VALUE");
+    if (options.engineMode
+        && ! (options.statePath.empty() && options.presetPath.empty() && options.saveStatePath.empty() && options.documentsPath.empty()))
+        return std::string ("--state, --preset, --save-state and --documents belong to the plug-in, not to --engine");
     if (! options.engineMode && (! options.engineInputs.empty() || ! options.impulseResponsePath.empty()))
         return std::string ("--input and --ir drive bare engines: add --engine, or use --set ID=VALUE");
 
@@ -166,5 +181,7 @@ std::optional<std::string> parseRenderOptions (const std::vector<std::string>& a
     options.outputPath = positional.back();
     if (options.outputPath.empty() || options.inputPath == options.outputPath)
         return std::string ("OUT must be a file other than IN");
+    if (! options.saveStatePath.empty() && (options.saveStatePath == options.outputPath || options.saveStatePath == options.inputPath))
+        return std::string ("--save-state must name a file other than IN and OUT");
     return std::nullopt;
 }

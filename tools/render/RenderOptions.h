@@ -15,6 +15,10 @@ struct RenderOptions
     std::vector<std::pair<int, double>> engineInputs;            // --engine: --input INDEX=VALUE, in the order given
     std::string impulseResponsePath;                             // --engine: --ir FILE
     std::vector<std::pair<std::string, float>> parameterValues; // plug-in: --set ID=VALUE (normalised), in the order given
+    std::string statePath;                                       // plug-in: --state FILE, a saved state block
+    std::string presetPath;                                      // plug-in: --preset FILE, a preset file
+    std::string saveStatePath;                                   // plug-in: --save-state FILE, written after rendering
+    std::string documentsPath;                                   // plug-in: --documents DIR; empty: the system's
     std::string inputPath;
     std::string outputPath;
 };
