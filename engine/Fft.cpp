@@ -395,36 +395,12 @@ void fftMiddleStage (int n, int l, double* a, const double* w) noexcept
 
 /** The last pass: a single group, so no twiddle; Conjugate negates the imaginary outputs. */
 template <bool Conjugate>
-void fftLastStageT (int n, int l, double* a) noexcept
+void fftLastStage (int n, int l, double* a) noexcept
 {
     if ((l << 2) == n)
     {
         for (int j = 0; j < l; j += 2)
-        {
-            const int j1 = j + l, j2 = j1 + l, j3 = j2 + l;
-            const double y0r = a[j], y0i = a[j + 1], y1r = a[j1], y1i = a[j1 + 1];
-            const double y2r = a[j2], y2i = a[j2 + 1], y3r = a[j3], y3i = a[j3 + 1];
-            const double u0r = y0r + y1r, u0i = y0i + y1i, u1r = y0r - y1r, u1i = y0i - y1i;
-            const double u2r = y2r + y3r, u2i = y2i + y3i, u3r = y2r - y3r, u3i = y2i - y3i;
-            a[j] = u0r + u2r;
-            a[j2] = u0r - u2r;
-            a[j1] = u1r - u3i;
-            a[j3] = u1r + u3i;
-            if (Conjugate)
-            {
-                a[j + 1] = -u0i - u2i;
-                a[j2 + 1] = u2i - u0i;
-                a[j1 + 1] = -u1i - u3r;
-                a[j3 + 1] = u3r - u1i;
-            }
-            else
-            {
-                a[j + 1] = u0i + u2i;
-                a[j2 + 1] = u0i - u2i;
-                a[j1 + 1] = u1i + u3r;
-                a[j3 + 1] = u1i - u3r;
-            }
-        }
+            plainButterfly (a, j, l, Conjugate ? -1.0 : 1.0);
         return;
     }
 
@@ -447,15 +423,9 @@ void fftLastStageT (int n, int l, double* a) noexcept
     }
 }
 
-void fftLastStage (int n, int l, double* a, double sign) noexcept
-{
-    if (sign < 0)
-        fftLastStageT<true> (n, l, a);
-    else
-        fftLastStageT<false> (n, l, a);
-}
-
-int runInnerStages (int n, double* a, const double* w) noexcept
+/** Every pass after the bit reversal; Conjugate negates the imaginary outputs of the last one. */
+template <bool Conjugate>
+void runStages (int n, double* a, const double* w) noexcept
 {
     int l = 2;
     if (n > 8)
@@ -468,21 +438,19 @@ int runInnerStages (int n, double* a, const double* w) noexcept
             l <<= 2;
         }
     }
-    return l;
+    fftLastStage<Conjugate> (n, l, a);
 }
 
 /** The + transform of bit-reversed data. */
 void complexFftForwardStages (int n, double* a, const double* w) noexcept
 {
-    const int l = runInnerStages (n, a, w);
-    fftLastStage (n, l, a, 1.0);
+    runStages<false> (n, a, w);
 }
 
 /** The conjugate of the + transform of bit-reversed data. */
 void complexFftBackwardStages (int n, double* a, const double* w) noexcept
 {
-    const int l = runInnerStages (n, a, w);
-    fftLastStage (n, l, a, -1.0);
+    runStages<true> (n, a, w);
 }
 
 /*  Split step of the forward real transform. With Z the + transform of the n/2 pairs
