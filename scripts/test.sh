@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVORN_BUILD_TESTS=ON
+# KELVORN_SANITIZE adds the processor tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVORN_BUILD_TESTS=ON -DKELVORN_SANITIZE=ON
 cmake --build build --parallel
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"

@@ -481,7 +481,8 @@ TEST (PresetFile, EncodingsTheXmlReaderTakes)
 {
     const auto text = elementText ({ { "presetName", "B\xC3\xA4sse \xE2\x82\xAC" }, { "Gain", "0.9" } });
     std::string utf16le = "\xFF\xFE";
-    for (auto p = juce::String::fromUTF8 (text.c_str()).toUTF16(); ! p.isEmpty();)
+    const auto decoded = juce::String::fromUTF8 (text.c_str()); // outlives the pointer into it
+    for (auto p = decoded.toUTF16(); ! p.isEmpty();)
     {
         const auto c = static_cast<std::uint32_t> (p.getAndAdvance()); // all inside the basic plane
         utf16le += std::string { static_cast<char> (c & 0xff), static_cast<char> (c >> 8) };
