@@ -19,6 +19,20 @@ cp -R "$artefacts/VST3/Kelvorn.vst3" "$vst3_dir/"
 cp -R "$artefacts/LV2/Kelvorn.lv2" "$lv2_dir/"
 install -m 755 "$artefacts/Standalone/Kelvorn" "$bin_dir/Kelvorn"
 
+# The plug-in keeps its settings file, presets and response files in a tree under the common
+# documents folder, /opt on Linux, and never creates that tree itself. Root creates it here, open to
+# every user (sticky, like /tmp); anyone else is shown the one command that does.
+tree_folders=(/opt/Orvanel/Settings /opt/Orvanel/Presets/Kelvorn /opt/Orvanel/IRs/Kelvorn /opt/Orvanel/Samples/Kelvorn)
+make_tree="umask 022 && install -d -m 1777 ${tree_folders[*]}"
+tree_missing=()
+for folder in "${tree_folders[@]}"; do
+    [ -d "$folder" ] || tree_missing+=("$folder")
+done
+if [ ${#tree_missing[@]} -gt 0 ] && [ "$(id -u)" -eq 0 ]; then
+    sh -c "$make_tree"
+    tree_missing=()
+fi
+
 render=build/tools/kelvorn-render
 mkdir -p out
 "$render" --demo out/demo.wav
@@ -33,6 +47,12 @@ case ":$PATH:" in
     *":$bin_dir:"*) ;;
     *) echo "  ($bin_dir is not on your PATH; run the Standalone as $bin_dir/Kelvorn)" ;;
 esac
+if [ ${#tree_missing[@]} -eq 0 ]; then
+    echo "  Presets     /opt/Orvanel/Presets/Kelvorn/<bank>/*.ovpreset (\"00 - INIT\" loads at start)"
+else
+    echo "The folder tree for settings and presets is missing; create it (once, for all users) with:"
+    echo "  sudo sh -c '$make_tree'"
+fi
 echo "Demo renders through the plug-in:"
-echo "  $(pwd)/out/demo.wav          default settings"
+echo "  $(pwd)/out/demo.wav          as the plug-in starts (its defaults, or a \"00 - INIT\" preset)"
 echo "  $(pwd)/out/demo-boosted.wav  boost on, gain 0.8, amp switch left (SVT mode, 8x10 Boogie)"
