@@ -108,8 +108,14 @@ void bitReverseListed (double* a) noexcept
     else if constexpr (P <= largestUnrolledBits)
         swapUnrolled<P, Conjugate> (a, std::make_index_sequence<static_cast<std::size_t> (ReversalList<P>::pairCount)>());
     else
-        for (int m = 0; m < list.pairCount; ++m)
+    {
+        static_assert (list.pairCount % 2 == 0, "the loop takes two swaps at a time");
+        for (int m = 0; m < list.pairCount; m += 2)
+        {
             swapPair<Conjugate> (a, list.from[m], list.to[m]);
+            swapPair<Conjugate> (a, list.from[m + 1], list.to[m + 1]);
+        }
+    }
 
     if constexpr (Conjugate)
         for (int f = 0; f < list.fixedCount; ++f)

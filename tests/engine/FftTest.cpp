@@ -168,6 +168,31 @@ TEST (Fft, ComplexTransformMatchesNaiveDftForEverySize)
     }
 }
 
+TEST (Fft, FirstSizePastThePermutationListsMatchesNaiveDft)
+{
+    // Up to 2048 complex values the bit reversal follows fixed lists; from 4096 on it runs in tiles
+    // (the large transform below covers an odd number of index bits, this size an even number).
+    constexpr int n = 8192;
+    const auto x = randomSignal (n, 8203u);
+    Tables tables (n);
+
+    for (const int direction : { 1, -1 })
+    {
+        SCOPED_TRACE ("complex, direction " + std::to_string (direction));
+        auto transformed = x;
+        complexFft (n, direction, transformed.data(), tables.ip.data(), tables.w.data());
+        EXPECT_LT (relativeError (transformed, naiveComplexDft (x, direction)), tolerance);
+    }
+
+    auto forward = x;
+    realFft (n, 1, forward.data(), tables.ip.data(), tables.w.data());
+    EXPECT_LT (relativeError (forward, naiveRealDft (x)), tolerance);
+
+    auto inverse = x;
+    realFft (n, -1, inverse.data(), tables.ip.data(), tables.w.data());
+    EXPECT_LT (relativeError (inverse, naiveRealInverse (x)), tolerance);
+}
+
 TEST (Fft, RoundTripsScaleByHalfTheDoubles)
 {
     for (const int n : powersOfTwo (2, 4096))
