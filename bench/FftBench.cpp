@@ -37,6 +37,10 @@ static void BM_RealFft (benchmark::State& state)
     fillSignal (a.data(), n);
     const double scale = 2.0 / n;
 
+    // Tables are built before the timed loop: the loop measures the transforms alone.
+    std::vector<double> warmUp (a);
+    realFft (n, 1, warmUp.data(), ip.data(), w.data());
+
     for (auto _ : state)
     {
         realFft (n, 1, a.data(), ip.data(), w.data());
@@ -82,6 +86,10 @@ static void BM_ComplexFft (benchmark::State& state)
     std::vector<int> ip (2 + 512, 0);
     std::vector<double> w (static_cast<size_t> (n / 4));
     fillSignal (a.data(), n);
+
+    // Tables are built before the timed loop: the loop measures the transforms alone.
+    std::vector<double> warmUp (a);
+    complexFft (n, 1, warmUp.data(), ip.data(), w.data());
 
     for (auto _ : state)
     {
