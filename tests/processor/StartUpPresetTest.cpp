@@ -127,3 +127,19 @@ TEST (StartUpPreset, TheFirstPreparationPushesItsValues)
             gains.push_back (call.value);
     EXPECT_EQ (gains, std::vector<double> { static_cast<double> (0.9f) });
 }
+
+TEST (StartUpPreset, TheConstructorReadsTheFolderTreeAndNeverMakesIt)
+{
+    DocumentsTree empty;
+    {
+        auto recorded = RecordedProcessor::withDocuments (empty.root.get());
+        EXPECT_EQ ((*recorded)->pluginSettings.presetsPath, empty.presets().getFullPathName() + "/");
+    }
+    EXPECT_EQ (empty.root.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "nothing made";
+
+    DocumentsTree withSettingsFolder;
+    ASSERT_TRUE (withSettingsFolder.settings().createDirectory());
+    auto recorded = RecordedProcessor::withDocuments (withSettingsFolder.root.get());
+    EXPECT_TRUE (withSettingsFolder.settings().getChildFile ("Kelvorn.ovs").existsAsFile()) << "the settings file is written there";
+    EXPECT_FALSE (withSettingsFolder.presets().exists());
+}
