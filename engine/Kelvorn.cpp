@@ -11,6 +11,15 @@ namespace
 {
 double clamp01 (double x) noexcept { return std::min (std::max (x, 0.0), 1.0); }
 
+// The tone bands, blend and dynamics controls work beyond 0..1 (BASS 1.2 is +21 dB), but values
+// from a damaged preset could overflow the filters into NaN that no later value clears. These
+// bounds lie far outside anything the controls reach.
+constexpr double toneInputBound = 3.0;
+constexpr double blendBound = 100.0;
+constexpr double dynamicsControlBound = 100.0;
+
+double bounded (double x, double bound) noexcept { return std::min (std::max (x, -bound), bound); }
+
 /** floor(v + 0.5) as the 32-bit selectors store it; values beyond 32 bits saturate. */
 std::int32_t toSelector (double value) noexcept { return toInt32Saturated (std::floor (value + 0.5)); }
 
@@ -171,10 +180,11 @@ void Kelvorn::updateParameters() noexcept
     drive.target = std::pow (clamp01 (gain.load()), 3.3481861612220527) * 4.99 + 0.01;
     gainStageLevel.target = std::pow (10.0, (std::pow (clamp01 (boostLevel.load()), 0.4150374992788438) * 24.0 - 18.0) / 20.0);
     outputLevel.target = std::pow (10.0, (std::pow (clamp01 (level.load()), 1.3219280948873622) * 30.0 - 24.0) / 20.0);
-    blend.target = blendLevel.load();
+    blend.target = bounded (blendLevel.load(), blendBound);
 
-    dynamics.setControls (dynamics1.load(), dynamics2.load());
-    eqStage.setBands (bass.load(), eq1.load(), eq2.load(), treble.load());
+    dynamics.setControls (bounded (dynamics1.load(), dynamicsControlBound), bounded (dynamics2.load(), dynamicsControlBound));
+    eqStage.setBands (bounded (bass.load(), toneInputBound), bounded (eq1.load(), toneInputBound),
+                      bounded (eq2.load(), toneInputBound), bounded (treble.load(), toneInputBound));
     ampModeFilter.setMode (ampMode.load());
     gainStage.enableCircuits();
     dynamics.enableTypes();

@@ -532,3 +532,44 @@ TEST (EngineFrame, NothingIsAllocatedAfterCreation)
     (void) engine->getBoostState();
     EXPECT_EQ (counter.count(), 0u);
 }
+
+TEST (EngineFrame, UnclampedInputsFarOutOfRangeStayFiniteAndRecover)
+{
+    // Tone bands, blend and the dynamics controls are used unclamped (BASS 1.2 is +21 dB), but a
+    // damaged preset can send anything: the sound must stay finite and come back afterwards.
+    constexpr double pi = 3.14159265358979323846;
+    for (const int index : { EngineInput::bass, EngineInput::eq1, EngineInput::eq2, EngineInput::treble,
+                             EngineInput::blendLevel, EngineInput::dynamics1, EngineInput::dynamics2 })
+        for (const double extreme : { 100.0, -100.0, 1e12, -1e12, 1e300, -1e300 })
+        {
+            SCOPED_TRACE (testing::Message() << "index " << index << " value " << extreme);
+            auto engine = makeEngine();
+            engine->setParameter (EngineInput::boostEnable, 1.0);
+            for (const double eqType : { 0.0, 1.0, 2.0 })
+                engine->setParameter (EngineInput::eqType, eqType);
+            std::vector<float> block (480);
+            auto run = [&] (int blocks) {
+                bool finite = true;
+                for (int b = 0; b < blocks; ++b)
+                {
+                    for (size_t i = 0; i < block.size(); ++i)
+                        block[i] = static_cast<float> (0.5 * std::sin (2.0 * pi * 110.0 * static_cast<double> (i) / 48000.0));
+                    engine->process (block.data(), block.data(), static_cast<int> (block.size()));
+                    for (const float x : block)
+                        finite = finite && std::isfinite (x);
+                }
+                return finite;
+            };
+
+            engine->setParameter (index, extreme);
+            EXPECT_TRUE (run (10));
+            engine->setParameter (index, 0.5);
+            run (200);
+            EXPECT_TRUE (run (1));
+            float peak = 0.0f;
+            for (const float x : block)
+                peak = std::max (peak, std::abs (x));
+            EXPECT_GT (peak, 1e-3f);
+            EXPECT_LT (peak, 10.0f);
+        }
+}
