@@ -13,8 +13,10 @@ constexpr float boostLevelFloorDb = -18.0f;
 
 juce::String formatOneDecimal (float number)
 {
+    // Below 9e17 the count of tenths fits a 64-bit integer. Floats this large are whole numbers,
+    // so JUCE's own formatting writes them just as the rounding below would.
     const auto n = static_cast<double> (number);
-    if (! (n > -1.0e20 && n < 1.0e20))
+    if (! (n > -9.0e17 && n < 9.0e17))
         return juce::String (n, 1); // NaN or huge: nothing a parameter shows in use
 
     // JUCE 7's own one-decimal formatting rounds exact ties to even ("0.2" for 0.25).

@@ -99,6 +99,10 @@ TEST_F (ParameterTest, ValueTexts)
         { "BLENDL", 0.25f, "25.0 %" },  { "BLENDL", 1.0f, "100.0 %" },  { "BLENDL", 0.0f, "0.0 %" },
         { "BLENDL", 1.5f, "150.0 %" },   // not clamped
         { "BLENDL", -0.0025f, "-0.3 %" }, { "BLENDL", -0.0001f, "-0.0 %" },
+        // Huge blends a host may still send: whole numbers, 100 * 2^52, 2^54 and 2^60 exactly.
+        { "BLENDL", 0x1p52f, "450359962737049600.0 %" },
+        { "BLENDL", 0x1p54f, "1801439850948198400.0 %" },  { "BLENDL", -0x1p54f, "-1801439850948198400.0 %" },
+        { "BLENDL", 0x1p60f, "115292150460684697600.0 %" }, { "BLENDL", -0x1p60f, "-115292150460684697600.0 %" },
         { "GAINT", 1.0f, "2.0 " },      { "GAINT", 0.5f, "1.0 " },      { "GAIN", 0.5f, "0.5 " },
         { "GAIN", 0.25f, "0.3 " },      { "GAIN", 0.75f, "0.8 " },      { "GAIN", 0.05f, "0.1 " },
         { "AMP", 0.5f, "2.0 " },        { "AMP", 0.0625f, "0.3 " },     { "AMP", 2.0f, "4.0 " },
