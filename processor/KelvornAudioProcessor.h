@@ -66,6 +66,9 @@ public:
         nothing. Does not touch CAB or the cabinet switch. */
     void loadImpulseResponse (const juce::File& file);
 
+    /** userIrPath, copied under the callback lock: a load on another thread writes it. */
+    juce::String getUserIrPath() const;
+
     /** Reads built-in response 0..5 in place and hands it to both engines, under the callback lock. */
     void loadBuiltInCabinet (int choice);
 
@@ -114,6 +117,7 @@ public:
     std::unique_ptr<KelvornInterface> leftEngine;
     std::unique_ptr<KelvornInterface> rightEngine;
     juce::AudioFormatManager formatManager;
+    // The response members are written under the callback lock; other threads read them under it.
     juce::String irName;
     int irLength = 0;
     double irSampleRate = 0.0;

@@ -73,11 +73,15 @@ void QX_NewFloatParameter::setValue (float newValue)
             {
                 plugin.loadBuiltInCabinet (choice);
             }
-            else if (choice >= userFileChoice && plugin.userIrPath.isNotEmpty())
+            else if (choice >= userFileChoice)
             {
-                const juce::File userFile (plugin.userIrPath);
-                if (userFile.existsAsFile())
-                    plugin.loadImpulseResponse (userFile);
+                const auto path = plugin.getUserIrPath();
+                if (path.isNotEmpty())
+                {
+                    const juce::File userFile (path);
+                    if (userFile.existsAsFile())
+                        plugin.loadImpulseResponse (userFile);
+                }
             }
 
             plugin.setEngineInput (cabinetEnableInput, 1.0);
@@ -96,6 +100,12 @@ int KelvornAudioProcessor::getAmpSwitchPosition() const
     if (a <= 0.001f)
         return 0;
     return a == 0.5f ? 1 : 2;
+}
+
+juce::String KelvornAudioProcessor::getUserIrPath() const
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    return userIrPath;
 }
 
 void KelvornAudioProcessor::setEngineInput (int index, double value)

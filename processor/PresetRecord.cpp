@@ -42,9 +42,18 @@ void KelvornAudioProcessor::writePresetXml (juce::XmlElement& record) const
     for (const auto* parameter : getParameters())
         record.setAttribute (PresetRecord::attributeName (*parameter), static_cast<double> (parameter->getValue()));
 
+    // Both copied under the callback lock: a load on another thread writes them.
+    bool loaded = false;
+    juce::String path;
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        loaded = irLoaded;
+        path = userIrPath;
+    }
+
     // Relative to the settings folder, so a tree moved as a whole keeps its response files.
-    record.setAttribute ("irFilePath", irLoaded ? juce::File (userIrPath).getRelativePathFrom (juce::File (pluginSettings.settingsPath))
-                                                : juce::String());
+    record.setAttribute ("irFilePath", loaded ? juce::File (path).getRelativePathFrom (juce::File (pluginSettings.settingsPath))
+                                              : juce::String());
 
     for (size_t position = 0; position < ampCabMemory.size(); ++position)
     {

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -405,5 +409,64 @@ TEST_F (RoutingTest, DamagedLengthsAreLimitedToWhatTheEngineUses)
         expectHandedOver (expected, 48000.0);
         EXPECT_EQ (recorded->irLength, c.expectedLength);
         EXPECT_EQ (recorded->irBuffer.getNumSamples(), c.expectedLength);
+    }
+}
+
+TEST_F (RoutingTest, UserFileReadersWaitForALoadInProgress)
+{
+    // The host may set CAB (automation on the audio thread) or ask for its state while a load on
+    // another thread holds the callback lock: the reader must see the finished load, not what was
+    // there before it.
+    struct Case
+    {
+        const char* reader;
+        std::function<void (RecordedProcessor&)> read;
+        std::function<void (RecordedProcessor&, const juce::File&)> expectSeen;
+    };
+
+    juce::MemoryBlock state;
+    const Case cases[] = {
+        { "cabinet choice 6",
+          [] (RecordedProcessor& p) { p.set (ParameterIndex::cabinet, 6.0f / 7.0f); },
+          [] (RecordedProcessor& p, const juce::File&)
+          {
+              EXPECT_EQ (p.log.ofKind (Kind::impulseResponse).size(), 4u) << "the load, then choice 6 reading it again";
+          } },
+        { "host state",
+          [&state] (RecordedProcessor& p) { p->getStateInformation (state); },
+          [&state] (RecordedProcessor& p, const juce::File& file)
+          {
+              const auto record = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+              ASSERT_NE (record, nullptr);
+              const auto path = record->getStringAttribute ("irFilePath");
+              EXPECT_NE (path, "");
+              EXPECT_EQ (juce::File (p->pluginSettings.settingsPath).getChildFile (path).getFullPathName(), file.getFullPathName());
+          } },
+    };
+
+    juce::AudioBuffer<float> mono (1, 64);
+    mono.clear();
+    mono.setSample (0, 0, 1.0f);
+    const auto file = temporary.file ("Cab.wav");
+    ASSERT_TRUE (writeWav (file, mono, 48000.0, 24));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reader);
+        RecordedProcessor p;
+        p.log.calls.clear();
+        std::atomic<bool> finished { false };
+        std::thread reader;
+        {
+            const juce::ScopedLock lock (p->getCallbackLock());
+            reader = std::thread ([&] { c.read (p); finished = true; });
+
+            // A reader that does not wait for the lock is done long before this.
+            for (int i = 0; i < 200 && ! finished; ++i)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            p->loadImpulseResponse (file);
+        }
+        reader.join();
+        c.expectSeen (p, file);
     }
 }
