@@ -35,7 +35,7 @@ KelvornAudioProcessor::KelvornAudioProcessor (EngineFactory makeEngine, const ju
     for (auto* parameter : getParameters())
         parameter->setValueNotifyingHost (parameter->getDefaultValue());
 
-    ampCabMemory = ampCabDefaults;
+    setAmpCabMemory (ampCabDefaults);
 
     pluginSettings.setUpFolders();
 

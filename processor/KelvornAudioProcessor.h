@@ -9,6 +9,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -28,6 +29,17 @@ public:
         float amp;
         float cab;
     };
+
+    /** One position's remembered pair in ampCabMemory. Parameter changes write it on whatever
+        thread sets them (the audio thread for some hosts' automation) while state and presets are
+        handled on others, so each value is read and written whole. */
+    struct RememberedAmpCab
+    {
+        std::atomic<float> amp { 0.0f };
+        std::atomic<float> cab { 0.0f };
+    };
+    static_assert (std::atomic<float>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+                   "parameter changes on the audio thread must take no lock");
 
     /** The folder tree and the settings file lie under `documentsRoot`; an empty one means the
         system's common documents folder (/opt on Linux), which the plug-in's factory uses. Tests
@@ -78,6 +90,11 @@ public:
     /** 0 when AMPT is at most 0.001, 1 when it is exactly 0.5, else 2. */
     int getAmpSwitchPosition() const;
 
+    /** All three positions of ampCabMemory, each value read whole. */
+    std::array<AmpCab, 3> getAmpCabMemory() const;
+    /** Writes all three positions of ampCabMemory, each value whole. */
+    void setAmpCabMemory (const std::array<AmpCab, 3>& pairs);
+
     /** Sets the preset record's 29 attributes, in order, on `record` (the caller gives it its tag).
         Reads state only. */
     void writePresetXml (juce::XmlElement& record) const;
@@ -104,7 +121,7 @@ public:
     } };
 
     float currentPresetIndex = 0.0f;
-    bool awaitingFirstPrepare = true;
+    std::atomic<bool> awaitingFirstPrepare { true };
     bool stateLoadedBeforePrepare = false;
     juce::String presetName;
     std::array<QX_NewFloatParameter*, numParameters> parameters {}; // owned by the base
@@ -124,7 +141,7 @@ public:
     bool irLoaded = false;
     juce::String userIrPath;
     juce::AudioBuffer<float> irBuffer;
-    std::array<AmpCab, 3> ampCabMemory {};
+    std::array<RememberedAmpCab, 3> ampCabMemory {};
 
 private:
     /** Both engines take irBuffer's channel 0 as left and right. The caller holds the callback lock. */

@@ -44,9 +44,9 @@ void QX_NewFloatParameter::setValue (float newValue)
 
         case ParameterIndex::ampSwitch:
         {
-            const auto recalled = plugin.ampCabMemory[static_cast<size_t> (position)];
-            plugin.parameters[ParameterIndex::ampMode]->setValueNotifyingHost (recalled.amp);
-            plugin.parameters[ParameterIndex::cabinet]->setValueNotifyingHost (recalled.cab);
+            const auto& recalled = plugin.ampCabMemory[static_cast<size_t> (position)];
+            plugin.parameters[ParameterIndex::ampMode]->setValueNotifyingHost (recalled.amp.load());
+            plugin.parameters[ParameterIndex::cabinet]->setValueNotifyingHost (recalled.cab.load());
             break;
         }
 
@@ -106,6 +106,23 @@ juce::String KelvornAudioProcessor::getUserIrPath() const
 {
     const juce::ScopedLock lock (getCallbackLock());
     return userIrPath;
+}
+
+std::array<KelvornAudioProcessor::AmpCab, 3> KelvornAudioProcessor::getAmpCabMemory() const
+{
+    std::array<AmpCab, 3> pairs {};
+    for (size_t position = 0; position < pairs.size(); ++position)
+        pairs[position] = { ampCabMemory[position].amp.load(), ampCabMemory[position].cab.load() };
+    return pairs;
+}
+
+void KelvornAudioProcessor::setAmpCabMemory (const std::array<AmpCab, 3>& pairs)
+{
+    for (size_t position = 0; position < pairs.size(); ++position)
+    {
+        ampCabMemory[position].amp = pairs[position].amp;
+        ampCabMemory[position].cab = pairs[position].cab;
+    }
 }
 
 void KelvornAudioProcessor::setEngineInput (int index, double value)

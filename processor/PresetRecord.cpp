@@ -57,8 +57,8 @@ void KelvornAudioProcessor::writePresetXml (juce::XmlElement& record) const
 
     for (size_t position = 0; position < ampCabMemory.size(); ++position)
     {
-        record.setAttribute (ampAttribute (position), static_cast<double> (ampCabMemory[position].amp));
-        record.setAttribute (cabAttribute (position), static_cast<double> (ampCabMemory[position].cab));
+        record.setAttribute (ampAttribute (position), static_cast<double> (ampCabMemory[position].amp.load()));
+        record.setAttribute (cabAttribute (position), static_cast<double> (ampCabMemory[position].cab.load()));
     }
 }
 

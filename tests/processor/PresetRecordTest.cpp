@@ -152,7 +152,7 @@ TEST (PresetRecordRoundTrip, ThroughStateAndThroughAPresetFile)
         source.set (index, value);
     // Before the first preparation AMP and CAB are not remembered, so they differ from the pair of
     // AMPT's position 1 that the record holds.
-    source->ampCabMemory = { { { 0.25f, 1.0f / 7.0f }, { 0.5f, 5.0f / 7.0f }, { 0.0f, 6.0f / 7.0f } } };
+    source->setAmpCabMemory ({ { { 0.25f, 1.0f / 7.0f }, { 0.5f, 5.0f / 7.0f }, { 0.0f, 6.0f / 7.0f } } });
     source->presetName = "Round trip";
 
     TemporaryFolder folder;
@@ -173,8 +173,8 @@ TEST (PresetRecordRoundTrip, ThroughStateAndThroughAPresetFile)
         EXPECT_EQ (target->presetName, "Round trip");
         for (size_t position = 0; position < 3; ++position)
         {
-            EXPECT_EQ (target->ampCabMemory[position].amp, source->ampCabMemory[position].amp);
-            EXPECT_EQ (target->ampCabMemory[position].cab, source->ampCabMemory[position].cab);
+            EXPECT_EQ (target->getAmpCabMemory()[position].amp, source->getAmpCabMemory()[position].amp);
+            EXPECT_EQ (target->getAmpCabMemory()[position].cab, source->getAmpCabMemory()[position].cab);
         }
         for (int i = 0; i < numParameters; ++i)
         {
@@ -198,7 +198,7 @@ TEST (PresetRecordApply, ATagOnlyRecordGivesEveryDefault)
     recorded.set (ParameterIndex::gain, 0.9f);
     recorded.set (ParameterIndex::ampSwitch, 0.0f);
     recorded->presetName = "before";
-    recorded->ampCabMemory = { { { 0.0f, 0.0f }, { 0.0f, 0.0f }, { 0.0f, 0.0f } } };
+    recorded->setAmpCabMemory ({ { { 0.0f, 0.0f }, { 0.0f, 0.0f }, { 0.0f, 0.0f } } });
     recorded.log.calls.clear();
 
     recorded->applyPresetXml (*parse ("<Kelvorn_Preset/>"));
@@ -208,8 +208,8 @@ TEST (PresetRecordApply, ATagOnlyRecordGivesEveryDefault)
         EXPECT_EQ (recorded.get (i), recorded->parameters[static_cast<size_t> (i)]->getDefaultValue()) << i;
     for (size_t position = 0; position < 3; ++position)
     {
-        EXPECT_EQ (recorded->ampCabMemory[position].amp, KelvornAudioProcessor::ampCabDefaults[position].amp);
-        EXPECT_EQ (recorded->ampCabMemory[position].cab, KelvornAudioProcessor::ampCabDefaults[position].cab);
+        EXPECT_EQ (recorded->getAmpCabMemory()[position].amp, KelvornAudioProcessor::ampCabDefaults[position].amp);
+        EXPECT_EQ (recorded->getAmpCabMemory()[position].cab, KelvornAudioProcessor::ampCabDefaults[position].cab);
     }
 
     // The last push is AMPT's default once more: position 2's (0.5, 0): mode 2, 1x12, cabinet on.
@@ -282,7 +282,7 @@ TEST (PresetRecordApply, AttributeNamesMatchExactly)
     EXPECT_EQ (recorded->presetName, "") << "\"presetname\" is not \"presetName\"";
     EXPECT_EQ (recorded.get (ParameterIndex::gain), 0.5f) << "\"gain\" is not \"Gain\": the default";
     EXPECT_EQ (recorded.get (ParameterIndex::bass), 0.3f);
-    EXPECT_EQ (recorded->ampCabMemory[0].amp, 1.0f) << "\"ampcab_amp0\" is not \"ampCab_amp0\": the seed";
+    EXPECT_EQ (recorded->getAmpCabMemory()[0].amp, 1.0f) << "\"ampcab_amp0\" is not \"ampCab_amp0\": the seed";
 }
 
 TEST (PresetRecordApply, NonFiniteValuesAndNonNumbersReadAsZero)
@@ -303,7 +303,7 @@ TEST (PresetRecordApply, NonFiniteValuesAndNonNumbersReadAsZero)
 
         EXPECT_EQ (recorded.get (ParameterIndex::gain), expected);
         EXPECT_EQ (recorded.get (ParameterIndex::bass), expected);
-        EXPECT_EQ (recorded->ampCabMemory[2].amp, expected);
+        EXPECT_EQ (recorded->getAmpCabMemory()[2].amp, expected);
         EXPECT_EQ (recorded.get (ParameterIndex::ampMode), expected) << "AMPT's default position recalls it";
         for (const auto& call : recorded.log.ofKind (Kind::parameter))
             ASSERT_TRUE (std::isfinite (call.value)) << "input " << call.index;
@@ -402,7 +402,7 @@ TEST (PresetRecordState, AppliedBeforeTheFirstPreparationIsWhatThatPreparationPu
             pushed.emplace_back (call.kind == Kind::parameter ? call.index : -1,
                                  call.kind == Kind::parameter ? call.value : static_cast<double> (call.numSamples));
     EXPECT_EQ (pushed, expected);
-    EXPECT_EQ (recorded->ampCabMemory[1].amp, 0.25f);
+    EXPECT_EQ (recorded->getAmpCabMemory()[1].amp, 0.25f);
 }
 
 TEST (PresetFile, TheFilesBytes)

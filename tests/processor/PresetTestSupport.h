@@ -36,7 +36,7 @@ struct ProcessorSnapshot
         ProcessorSnapshot s;
         for (size_t i = 0; i < s.values.size(); ++i)
             s.values[i] = processor.parameters[i]->getValue();
-        s.memory = processor.ampCabMemory;
+        s.memory = processor.getAmpCabMemory();
         s.presetName = processor.presetName;
         s.stateLoadedBeforePrepare = processor.stateLoadedBeforePrepare;
         s.irLoaded = processor.irLoaded;

@@ -148,8 +148,8 @@ TEST (ProcessorConstruction, BusesMembersAndTheDefaultPush)
 
     for (size_t position = 0; position < 3; ++position)
     {
-        EXPECT_EQ (p.ampCabMemory[position].amp, KelvornAudioProcessor::ampCabDefaults[position].amp);
-        EXPECT_EQ (p.ampCabMemory[position].cab, KelvornAudioProcessor::ampCabDefaults[position].cab);
+        EXPECT_EQ (p.getAmpCabMemory()[position].amp, KelvornAudioProcessor::ampCabDefaults[position].amp);
+        EXPECT_EQ (p.getAmpCabMemory()[position].cab, KelvornAudioProcessor::ampCabDefaults[position].cab);
     }
     EXPECT_EQ (KelvornAudioProcessor::ampCabDefaults[0].amp, 1.0f);
     EXPECT_EQ (KelvornAudioProcessor::ampCabDefaults[0].cab, 4.0f / 7.0f);
@@ -210,7 +210,7 @@ TEST (ProcessorPreparation, FirstPreparePushesCurrentValuesAfterAStateWasApplied
     EXPECT_EQ (sentFor (ParameterIndex::ampMode), (std::vector<double> { 3.0, 3.0 }));
     EXPECT_EQ (recorded.get (ParameterIndex::ampMode), 0.75f);
     EXPECT_EQ (recorded.get (ParameterIndex::cabinet), 3.0f / 7.0f);
-    EXPECT_EQ (recorded->ampCabMemory[1].amp, 0.75f) << "the preparation's push remembers nothing";
+    EXPECT_EQ (recorded->getAmpCabMemory()[1].amp, 0.75f) << "the preparation's push remembers nothing";
 
     const auto responses = recorded.log.ofKind (Kind::impulseResponse);
     ASSERT_EQ (responses.size(), 4u) << "4x10 loaded by AMPT's recall and by CAB's own push";

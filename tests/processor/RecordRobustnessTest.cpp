@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -84,8 +85,10 @@ public:
         KelvornAudioProcessor source ([&unused]() -> KelvornInterface* { return new FiniteCheckingEngine (unused); }, documents.get());
         for (auto* parameter : source.getParameters())
             parameter->setValue (unit());
-        for (auto& pair : source.ampCabMemory)
+        std::array<KelvornAudioProcessor::AmpCab, 3> memory {};
+        for (auto& pair : memory)
             pair = { unit(), static_cast<float> (below (8)) / 7.0f };
+        source.setAmpCabMemory (memory);
         source.presetName = name;
 
         if (asFile)

@@ -145,7 +145,7 @@ TEST_F (RoutingTest, AmpSwitchPositions)
 
     prepare();
     // Distinct memories, so each recall shows which position was chosen.
-    recorded->ampCabMemory = { { { 0.0f, 1.0f / 7.0f }, { 0.25f, 2.0f / 7.0f }, { 1.0f, 1.0f } } };
+    recorded->setAmpCabMemory ({ { { 0.0f, 1.0f / 7.0f }, { 0.25f, 2.0f / 7.0f }, { 1.0f, 1.0f } } });
 
     for (const auto& c : cases)
     {
@@ -154,7 +154,7 @@ TEST_F (RoutingTest, AmpSwitchPositions)
         recorded.set (ParameterIndex::ampSwitch, c.ampt);
         EXPECT_EQ (recorded->getAmpSwitchPosition(), c.position);
 
-        const auto memory = recorded->ampCabMemory[static_cast<size_t> (c.position)];
+        const auto memory = recorded->getAmpCabMemory()[static_cast<size_t> (c.position)];
         EXPECT_EQ (recorded.get (ParameterIndex::ampMode), memory.amp);
         EXPECT_EQ (recorded.get (ParameterIndex::cabinet), memory.cab);
         EXPECT_EQ (sent (ParameterIndex::ampMode), (std::vector<double> { memory.amp * 4.0, memory.amp * 4.0 }));
@@ -168,8 +168,8 @@ TEST_F (RoutingTest, AmpSwitchRecallsWhatWasChosenForAPosition)
     recorded.set (ParameterIndex::ampSwitch, 0.5f);
     recorded.set (ParameterIndex::ampMode, 0.25f);
     recorded.set (ParameterIndex::cabinet, 2.0f / 7.0f);
-    EXPECT_EQ (recorded->ampCabMemory[1].amp, 0.25f);
-    EXPECT_EQ (recorded->ampCabMemory[1].cab, 2.0f / 7.0f);
+    EXPECT_EQ (recorded->getAmpCabMemory()[1].amp, 0.25f);
+    EXPECT_EQ (recorded->getAmpCabMemory()[1].cab, 2.0f / 7.0f);
 
     recorded.set (ParameterIndex::ampSwitch, 1.0f);
     EXPECT_EQ (recorded.get (ParameterIndex::ampMode), 0.5f);
@@ -186,13 +186,13 @@ TEST_F (RoutingTest, AmpSwitchRecallsWhatWasChosenForAPosition)
 
 TEST_F (RoutingTest, NothingIsRememberedBeforeTheFirstPreparation)
 {
-    const auto before = recorded->ampCabMemory;
+    const auto before = recorded->getAmpCabMemory();
     recorded.set (ParameterIndex::ampMode, 0.25f);
     recorded.set (ParameterIndex::cabinet, 5.0f / 7.0f);
     for (size_t position = 0; position < 3; ++position)
     {
-        EXPECT_EQ (recorded->ampCabMemory[position].amp, before[position].amp);
-        EXPECT_EQ (recorded->ampCabMemory[position].cab, before[position].cab);
+        EXPECT_EQ (recorded->getAmpCabMemory()[position].amp, before[position].amp);
+        EXPECT_EQ (recorded->getAmpCabMemory()[position].cab, before[position].cab);
     }
 
     recorded.set (ParameterIndex::ampSwitch, 0.0f);
