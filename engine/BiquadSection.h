@@ -62,6 +62,32 @@ struct BiquadSection
     }
 };
 
+/** The equalisers' chunk: each current section glides one step towards its target, the sections
+    run in series over the chunk (states flushed after each pass), and the result fades in from the
+    dry input by the module's enable gain, which glides with the same coefficient. */
+template <int numSections>
+void processSeriesSections (BiquadSection (&sections)[numSections], const BiquadSection (&targets)[numSections],
+                            double glideCoefficient, bool enabled, double& enableGain,
+                            const double* in, double* out, int numSamples) noexcept
+{
+    enableGain += ((enabled ? 1.0 : 0.0) - enableGain) * glideCoefficient;
+    for (int index = 0; index < numSections; ++index)
+        sections[index].glideTowards (targets[index], glideCoefficient);
+
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = in[i];
+
+    for (auto& section : sections)
+    {
+        section.process (out, numSamples);
+        section.flushStates();
+    }
+
+    const double g = enableGain;
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = out[i] * g + in[i] * (1.0 - g);
+}
+
 // The record layout is fixed: c1, c2, b0, b1, b2, s2, s1, nothing else.
 static_assert (sizeof (BiquadSection) == 7 * sizeof (double), "a section is exactly seven doubles");
 static_assert (offsetof (BiquadSection, c2) == 1 * sizeof (double) && offsetof (BiquadSection, b0) == 2 * sizeof (double)

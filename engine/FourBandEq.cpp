@@ -55,20 +55,5 @@ void FourBandEq::reset() noexcept
 void FourBandEq::process (const double* in, double* out, int numSamples) noexcept
 {
     glideCoefficient = chunkGlideCoefficient (numSamples, coefficientGlideSeconds, sampleRate);
-    enableGain += ((enabled ? 1.0 : 0.0) - enableGain) * glideCoefficient;
-    for (int band = 0; band < numBands; ++band)
-        sections[band].glideTowards (targets[band], glideCoefficient);
-
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = in[i];
-
-    for (auto& section : sections)
-    {
-        section.process (out, numSamples);
-        section.flushStates();
-    }
-
-    const double g = enableGain;
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = out[i] * g + in[i] * (1.0 - g);
+    processSeriesSections (sections, targets, glideCoefficient, enabled, enableGain, in, out, numSamples);
 }

@@ -55,20 +55,5 @@ void SweepEq::reset() noexcept
 void SweepEq::process (const double* in, double* out, int numSamples) noexcept
 {
     const double a30 = chunkGlideCoefficient (numSamples, coefficientGlideSeconds, sampleRate);
-    enableGain += ((enabled ? 1.0 : 0.0) - enableGain) * a30;
-    for (int index = 0; index < numSections; ++index)
-        sections[index].glideTowards (targets[index], a30);
-
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = in[i];
-
-    for (auto& section : sections)
-    {
-        section.process (out, numSamples);
-        section.flushStates();
-    }
-
-    const double g = enableGain;
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = out[i] * g + in[i] * (1.0 - g);
+    processSeriesSections (sections, targets, a30, enabled, enableGain, in, out, numSamples);
 }
