@@ -70,7 +70,7 @@ juce::String QX_NewFloatParameter::getText (float normalisedValue, int) const
     if (paramID == "BLENDL")
         return formatOneDecimal (normalisedValue * 100.0f) + " %";
 
-    return formatOneDecimal (range.convertFrom0to1 (normalisedValue)) + " " + getLabel();
+    return formatOneDecimal (toPlain (normalisedValue)) + " " + getLabel();
 }
 
 float QX_NewFloatParameter::getValueForText (const juce::String& text) const
@@ -78,7 +78,8 @@ float QX_NewFloatParameter::getValueForText (const juce::String& text) const
     // A host must never get a non-finite value back.
     const auto number = readFiniteNumber (text);
     const auto plain = static_cast<float> (juce::jlimit (-static_cast<double> (FLT_MAX), static_cast<double> (FLT_MAX), number));
-    return range.convertTo0to1 (plain);
+    // Clamped to the range first (the same result), since JUCE's range asserts on values outside it.
+    return range.convertTo0to1 (juce::jlimit (range.start, range.end, plain));
 }
 
 bool QX_NewFloatParameter::isMetaParameter() const { return paramID == "AMPT"; }

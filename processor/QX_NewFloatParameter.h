@@ -36,8 +36,9 @@ public:
     float getValueForText (const juce::String& text) const override;
     bool isMetaParameter() const override;
 
-    /** The plain value for a normalised one, through the range (clamped). */
-    float toPlain (float normalisedValue) const { return range.convertFrom0to1 (normalisedValue); }
+    /** The plain value for a normalised one, through the range (clamped). Clamped before the
+        range sees it, since JUCE's range asserts on values outside 0..1. */
+    float toPlain (float normalisedValue) const { return range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalisedValue)); }
     int getIndex() const noexcept { return parameterIndex; }
 
 private:

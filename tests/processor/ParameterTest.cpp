@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <limits>
+#include <sstream>
 
 namespace
 {
@@ -149,4 +151,34 @@ TEST_F (ParameterTest, StoresValuesOutsideTheRangeUnchanged)
     EXPECT_EQ (gain.getValue(), 1.5f);
     gain.setValue (-0.25f);
     EXPECT_EQ (gain.getValue(), -0.25f);
+}
+
+TEST_F (ParameterTest, ValuesOutsideTheRangeRaiseNoFrameworkAssertion)
+{
+    // Hosts and typed texts give values outside 0..1 or outside the plain range; JUCE's range
+    // asserts on those in builds that keep assertions, writing "JUCE Assertion failure" to stderr.
+    struct CapturedErrors
+    {
+        CapturedErrors() : previous (std::cerr.rdbuf (text.rdbuf())) {}
+        ~CapturedErrors() { std::cerr.rdbuf (previous); }
+        std::ostringstream text;
+        std::streambuf* previous;
+    } captured;
+
+    const float normalised[] = { -0.5f, 1.5f, -1.0e30f, 1.0e30f };
+    const char* const texts[] = { "7", "-3", "1e30", "-1e30" };
+
+    for (const auto& row : expectedTable)
+    {
+        auto& p = parameter (row.id);
+        for (const float v : normalised)
+            p.getText (v, 1024);
+        for (const auto* text : texts)
+            p.getValueForText (text);
+    }
+    for (const auto* id : { "GAINT", "DYNAT", "EQT", "AMP" }) // sent as plain values
+        for (const float v : normalised)
+            parameter (id).setValue (v);
+
+    EXPECT_EQ (captured.text.str().find ("JUCE Assertion failure"), std::string::npos) << captured.text.str();
 }
