@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EngineInputs.h"
+
 #include <array>
 
 /** One automatable parameter as the processor creates it: a continuous range with skew 1. */
@@ -12,36 +14,13 @@ struct ParameterDefinition
     float defaultValue; // plain, inside the range
 };
 
-/** Parameter indices; they double as the engine's input indices 0..17. */
-namespace ParameterIndex
-{
-enum : int
-{
-    enable = 0,
-    boostEnable = 1,
-    gainType = 2,
-    dynamicsType = 3,
-    ampSwitch = 4,
-    eqType = 5,
-    gain = 6,
-    dynamics1 = 7,
-    dynamics2 = 8,
-    level = 9,
-    bass = 10,
-    eq1 = 11,
-    eq2 = 12,
-    treble = 13,
-    ampMode = 14,
-    cabinet = 15,
-    boostLevel = 16,
-    blendLevel = 17
-};
-} // namespace ParameterIndex
+/** Parameter indices 0..17 are the engine's input indices. */
+namespace ParameterIndex = EngineInput;
 
 constexpr int numParameters = 18;
 
 /** The engine input that switches the cabinet on (1) or off (0); not a parameter. */
-constexpr int cabinetEnableInput = 18;
+constexpr int cabinetEnableInput = EngineInput::cabinetEnable;
 
 /** The 18 parameters in index order. */
 extern const std::array<ParameterDefinition, numParameters> parameterTable;
