@@ -1,5 +1,7 @@
 #include "PluginSettings.h"
 
+#include "SafeXmlParsing.h"
+
 #include <cstdlib>
 #include <limits>
 
@@ -53,8 +55,9 @@ void PluginSettings::setUpFolders()
         return;
     }
 
-    // A file that does not parse is left alone, like a foreign one: it may be the user's to recover.
-    if (const auto xml = juce::XmlDocument::parse (settingsFile))
+    // A file that does not parse (or that JUCE's parser could not take safely) is left alone, like a
+    // foreign one: it may be the user's to recover.
+    if (const auto xml = SafeXmlParsing::parseFile (settingsFile))
     {
         const auto& tag = xml->getTagName();
 

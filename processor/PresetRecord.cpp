@@ -67,7 +67,7 @@ void KelvornAudioProcessor::applyPresetXml (const juce::XmlElement& record)
     // Even a foreign record counts as state that arrived before the first preparation.
     stateLoadedBeforePrepare = awaitingFirstPrepare;
 
-    if (! record.hasTagName (PresetRecord::tagName))
+    if (! record.getTagName().equalsIgnoreCase (PresetRecord::tagName))
         return;
 
     presetName = record.getStringAttribute ("presetName");
@@ -96,7 +96,7 @@ void KelvornAudioProcessor::applyPresetXml (const juce::XmlElement& record)
 void KelvornAudioProcessor::loadPresetFile (const juce::File& file)
 {
     if (const auto record = SafeXmlParsing::parseFile (file))
-        if (record->hasTagName (PresetRecord::tagName))
+        if (record->getTagName().equalsIgnoreCase (PresetRecord::tagName))
             applyPresetXml (*record);
 }
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <memory>
 
-/** Reading of preset files and host-state blocks that no input can crash.
+/** Reading of preset files, host-state blocks and the settings file that no input can crash.
 
     JUCE 7's XmlDocument trusts its text. It recurses once per nested element, so deep nesting
     exhausts the stack; a document-type entity that refers to itself recurses without end; it

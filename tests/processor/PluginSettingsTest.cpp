@@ -78,6 +78,16 @@ std::string currentForm (const std::string& attributes)
     return handMadeFile (settingsTag, attributes);
 }
 
+std::string nested (int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
+    return text;
+}
+
 std::string readBytes (const juce::File& file)
 {
     juce::MemoryBlock bytes;
@@ -309,6 +319,16 @@ TEST_F (PluginSettingsTest, SetUpFoldersReadsWritesOrLeavesTheSettingsFile)
           defaults, 3, std::nullopt },
         { "empty file: defaults used, file left alone",
           { { "Orvanel/", "" }, { settingsFolder, "" }, { settingsFile, "" } },
+          defaults, 3, std::nullopt },
+        // JUCE's parser recurses per element and per entity: texts like these crashed the host at start-up.
+        { "deeply nested file: defaults used, file left alone",
+          { { "Orvanel/", "" }, { settingsFolder, "" },
+            { settingsFile, "<ORVANEL_1266053742_Plugin_Settings pluginName=\"Kelvorn\">" + nested (200000) + "</ORVANEL_1266053742_Plugin_Settings>" } },
+          defaults, 3, std::nullopt },
+        { "self-referring entity: defaults used, file left alone",
+          { { "Orvanel/", "" }, { settingsFolder, "" },
+            { settingsFile, "<?xml version=\"1.0\"?><!DOCTYPE s [<!ENTITY e \"&e;\">]>"
+                            "<ORVANEL_1266053742_Plugin_Settings pluginName=\"Kelvorn\" presetsPath=\"&e;\"/>" } },
           defaults, 3, std::nullopt },
     };
 
