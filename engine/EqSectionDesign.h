@@ -9,6 +9,14 @@
     0 dB gives an exact identity response. */
 namespace EqSectionDesign
 {
+// The shelves both equalisers share: K numerators pi x 80 Hz and pi x 850 Hz, Q 0.7071; the
+// four-band gain law 30 v - 15 dB (-15..+15, flat at 0.5) serves their shelves and the four-band peaks.
+constexpr double bassShelfK = 251.32741228718345;
+constexpr double trebleShelfK = 2670.353755551324;
+constexpr double shelfQ = 0.7071;
+
+inline double bandGainDb (double input) noexcept { return 30.0 * input - 15.0; }
+
 inline double amplitudeFromDb (double gainDb) noexcept { return std::pow (10.0, 0.05 * gainDb); }
 
 /** The shelves take the square root of A in single precision. */

@@ -6,17 +6,12 @@
 
 namespace
 {
-// K numerators: pi times the band's frequency (80, 150, 400 and 850 Hz).
-constexpr double bassK = 251.32741228718345;
+// K numerators of the peaks: pi times 150 Hz and 400 Hz.
 constexpr double lowMidK = 471.23889803846896;
 constexpr double highMidK = 1256.6370614359173;
-constexpr double trebleK = 2670.353755551324;
 
-constexpr double shelfQ = 0.7071;
 constexpr double coefficientGlideSeconds = 0.03;
 constexpr double bandRangeDb = 15.0;
-
-double bandGainDb (double input) noexcept { return 30.0 * input - 15.0; }
 
 /** The peaks narrow as they move away from flat: Q 0.1 at 0 dB up to 0.7071 at +-15 dB. */
 double peakQ (double gainDb) noexcept { return 0.1 + 0.6071 * std::abs (gainDb / bandRangeDb); }
@@ -39,10 +34,10 @@ void FourBandEq::updateFourBandEq() noexcept
     const double lowMidDb = bandGainDb (eq1);
     const double highMidDb = bandGainDb (eq2);
 
-    targets[0] = lowShelf (bassK / sampleRate, shelfQ, bandGainDb (bass));
+    targets[0] = lowShelf (bassShelfK / sampleRate, shelfQ, bandGainDb (bass));
     targets[1] = peak (lowMidK / sampleRate, peakQ (lowMidDb), lowMidDb);
     targets[2] = peak (highMidK / sampleRate, peakQ (highMidDb), highMidDb);
-    targets[3] = highShelf (trebleK / sampleRate, shelfQ, bandGainDb (treble));
+    targets[3] = highShelf (trebleShelfK / sampleRate, shelfQ, bandGainDb (treble));
 }
 
 void FourBandEq::reset() noexcept

@@ -6,10 +6,6 @@
 
 namespace
 {
-// K numerators of the shelves: pi times 80 Hz and 850 Hz.
-constexpr double bassK = 251.32741228718345;
-constexpr double trebleK = 2670.353755551324;
-constexpr double shelfQ = 0.7071;
 constexpr double coefficientGlideSeconds = 0.03;
 constexpr double pi = 3.14159265358979323846;
 
@@ -18,8 +14,6 @@ constexpr double peakRangeDb = 18.0;
 constexpr double lowestPeakLog10Hz = 1.6020599913279623;
 /** The peak narrows from Q 0.1 at 0 dB to Q 1.414 at +-18 dB. */
 constexpr double peakQSpan = 1.414 - 0.1;
-
-double shelfGainDb (double input) noexcept { return 30.0 * input - 15.0; }
 } // namespace
 
 SweepEq::SweepEq() noexcept { updateSweepEq(); }
@@ -40,9 +34,9 @@ void SweepEq::updateSweepEq() noexcept
     const double peakHz = std::pow (10.0, 2.0 * eq2 + lowestPeakLog10Hz);
     const double peakQ = 0.1 + peakQSpan * std::abs (peakDb / peakRangeDb);
 
-    targets[0] = lowShelf (bassK / sampleRate, shelfQ, shelfGainDb (bass));
+    targets[0] = lowShelf (bassShelfK / sampleRate, shelfQ, bandGainDb (bass));
     targets[1] = peak (pi * peakHz / sampleRate, peakQ, peakDb);
-    targets[2] = highShelf (trebleK / sampleRate, shelfQ, shelfGainDb (treble));
+    targets[2] = highShelf (trebleShelfK / sampleRate, shelfQ, bandGainDb (treble));
 }
 
 void SweepEq::reset() noexcept
