@@ -151,6 +151,22 @@ void process (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer,
     process (processor, buffer, [blockSize] { return blockSize; }, [] {});
 }
 
+/** Runs one test signal through both processors and compares every output sample. */
+::testing::AssertionResult sameOutput (juce::AudioProcessor& hosted, juce::AudioProcessor& direct, int numChannels,
+                                       int blockSize, std::uint32_t seed)
+{
+    auto viaHost = testSignal (numChannels, 9600, seed);
+    auto viaProcessor = viaHost;
+    process (hosted, viaHost, blockSize);
+    process (direct, viaProcessor, blockSize);
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = 0; i < viaHost.getNumSamples(); ++i)
+            if (viaHost.getSample (channel, i) != viaProcessor.getSample (channel, i))
+                return ::testing::AssertionFailure() << "channel " << channel << ", sample " << i << ": "
+                                                     << viaHost.getSample (channel, i) << " vs " << viaProcessor.getSample (channel, i);
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult allNormalNumbers (const juce::AudioBuffer<float>& buffer)
 {
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
@@ -318,15 +334,7 @@ TEST_P (HostingTest, OutputEqualsTheProcessorsOwn)
             direct.getParameters()[index]->setValueNotifyingHost (value);
         }
 
-        auto viaHost = testSignal (channels.size(), 9600, 7);
-        auto viaProcessor = viaHost;
-        process (*instance, viaHost, 256);
-
-        process (direct, viaProcessor, 256);
-
-        for (int channel = 0; channel < channels.size(); ++channel)
-            for (int i = 0; i < viaHost.getNumSamples(); ++i)
-                ASSERT_EQ (viaHost.getSample (channel, i), viaProcessor.getSample (channel, i)) << channel << ", " << i;
+        ASSERT_TRUE (sameOutput (*instance, direct, channels.size(), 256, 7));
         instance->releaseResources();
     }
 }
@@ -414,13 +422,7 @@ TEST_P (HostingTest, StateRoundTrip)
 
     second->prepareToPlay (48000.0, 512);
     direct.prepareToPlay (48000.0, 512);
-    auto viaHost = testSignal (2, 9600, 4);
-    auto viaProcessor = viaHost;
-    process (*second, viaHost, 512);
-    process (direct, viaProcessor, 512);
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < viaHost.getNumSamples(); ++i)
-            ASSERT_EQ (viaHost.getSample (channel, i), viaProcessor.getSample (channel, i)) << channel << ", " << i;
+    ASSERT_TRUE (sameOutput (*second, direct, 2, 512, 4));
 
     // The host hears of the restored values by the time it has run the plug-in.
     const auto restored = ownParameters (*second, GetParam());
@@ -459,13 +461,7 @@ TEST_P (HostingTest, APresetFileSavedByTheProcessorStartsANewInstance)
     EXPECT_EQ (direct.presetName, "00 - INIT");
     instance->prepareToPlay (48000.0, 512);
     direct.prepareToPlay (48000.0, 512);
-    auto viaHost = testSignal (2, 9600, 8);
-    auto viaProcessor = viaHost;
-    process (*instance, viaHost, 512);
-    process (direct, viaProcessor, 512);
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < viaHost.getNumSamples(); ++i)
-            ASSERT_EQ (viaHost.getSample (channel, i), viaProcessor.getSample (channel, i)) << channel << ", " << i;
+    ASSERT_TRUE (sameOutput (*instance, direct, 2, 512, 8));
 
     // AMPT at position 0 recalls that position's pair, SVT mode with the 8x10 Boogie.
     const auto parameters = ownParameters (*instance, GetParam());
