@@ -35,6 +35,9 @@ std::optional<std::string> renderThroughEngines (const RenderOptions& options, c
         }
     }
 
+    // Hosts run the audio thread with flush-to-zero; so does this one, or decaying filter tails
+    // would be timed in subnormal arithmetic.
+    const juce::ScopedNoDenormals noDenormals;
     output.makeCopyOf (input);
     const int total = output.getNumSamples();
     for (int start = 0; start < total; start += options.blockSize)
