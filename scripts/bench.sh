@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks; extra arguments go to Google Benchmark (e.g. --benchmark_filter=Fft).
+# Builds and runs the benchmarks, the engine's then the plug-in's; extra arguments go to Google
+# Benchmark for both (e.g. --benchmark_filter=Fft).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVORN_BUILD_TESTS=OFF -DKELVORN_BUILD_BENCH=ON
-cmake --build build-bench --parallel --target kelvorn_bench
+cmake --build build-bench --parallel --target kelvorn_bench kelvorn_processor_bench
 build-bench/bench/kelvorn_bench_artefacts/Release/kelvorn_bench "$@"
+build-bench/bench/processor/kelvorn_processor_bench "$@"

@@ -1,0 +1,121 @@
+// What a user pays at the plug-in level: the processor as hosts load it, with its real engines and
+// built-in cabinets, each instance reading and writing a temporary documents folder of its own.
+#include "KelvornAudioProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+/** A uniquely named folder under the system's temporary folder, removed with everything in it. */
+class TemporaryDocuments
+{
+public:
+    TemporaryDocuments()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kelvorn-bench-" + juce::Uuid().toString()))
+    {
+        folder.createDirectory();
+    }
+
+    ~TemporaryDocuments() { folder.deleteRecursively(); }
+
+    const juce::File& get() const { return folder; }
+
+private:
+    juce::File folder;
+};
+
+double secondsSince (std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+}
+
+void setParameter (KelvornAudioProcessor& processor, int index, float value)
+{
+    processor.parameters[static_cast<size_t> (index)]->setValueNotifyingHost (value);
+}
+} // namespace
+
+// Construction (engines, parameters, default cabinet, settings and folders) and destruction. The
+// folders exist after the first instance, as they do for every instance but a user's very first.
+static void BM_ProcessorCreate (benchmark::State& state)
+{
+    const TemporaryDocuments documents;
+    for (auto _ : state)
+    {
+        auto processor = std::make_unique<KelvornAudioProcessor> (documents.get());
+        benchmark::DoNotOptimize (processor.get());
+    }
+}
+BENCHMARK (BM_ProcessorCreate)->Unit (benchmark::kMillisecond);
+
+// The first prepareToPlay of a fresh instance: every parameter is pushed again at the new rate.
+// Only the call itself is timed.
+static void BM_ProcessorFirstPrepare (benchmark::State& state)
+{
+    const TemporaryDocuments documents;
+    for (auto _ : state)
+    {
+        auto processor = std::make_unique<KelvornAudioProcessor> (documents.get());
+        const auto start = std::chrono::steady_clock::now();
+        processor->prepareToPlay (sampleRate, blockSize);
+        state.SetIterationTime (secondsSince (start));
+    }
+}
+BENCHMARK (BM_ProcessorFirstPrepare)->UseManualTime()->Unit (benchmark::kMillisecond);
+
+// A cabinet change from the host, alternating between 1x12 and 4x10. The response is read and
+// handed to both engines under the callback lock, so this bounds how long the audio thread can
+// wait for it.
+static void BM_ProcessorCabinetChange (benchmark::State& state)
+{
+    const TemporaryDocuments documents;
+    KelvornAudioProcessor processor (documents.get());
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    bool second = false;
+    for (auto _ : state)
+    {
+        setParameter (processor, ParameterIndex::cabinet, second ? 3.0f / 7.0f : 0.0f);
+        second = ! second;
+    }
+}
+BENCHMARK (BM_ProcessorCabinetChange)->Unit (benchmark::kMillisecond);
+
+// processBlock per sample (per channel) on stereo 512-sample blocks at 48000 Hz: default settings
+// (argument 0) and with the boost on (argument 1). Each block starts from the same input, as a
+// host refills its buffer.
+static void BM_ProcessorProcessBlock (benchmark::State& state)
+{
+    const TemporaryDocuments documents;
+    KelvornAudioProcessor processor (documents.get());
+    processor.prepareToPlay (sampleRate, blockSize);
+    if (state.range (0) != 0)
+        setParameter (processor, ParameterIndex::boostEnable, 1.0f);
+
+    juce::AudioBuffer<float> input (2, blockSize);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < blockSize; ++i)
+            input.setSample (channel, i, 0.25f * static_cast<float> (std::sin (0.05 * static_cast<double> (i) + channel)));
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (input, true);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        benchmark::DoNotOptimize (buffer.getReadPointer (1));
+    }
+    state.SetItemsProcessed (state.iterations() * blockSize);
+    // Seconds per sample, shown with an SI prefix (n for ns).
+    state.counters["per_sample"] = benchmark::Counter (blockSize, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetLabel (state.range (0) != 0 ? "boost on" : "defaults");
+}
+BENCHMARK (BM_ProcessorProcessBlock)->ArgName ("boost")->Arg (0)->Arg (1);
