@@ -39,6 +39,8 @@ TEST (QX_Knob, FrameSizeIsTheStripWidthAndAnEvenShareOfItsHeight)
         { 41, 84, 2, 41, 42 },         // the boost LED
         { 41, 126, 3, 41, 42 },        // the activity LED
         { 10, 31, 3, 10, 10 },         // leftover rows belong to no frame
+        { 10, 31, 0, 10, 31 },         // no frames or fewer count as one: no division by zero
+        { 10, 31, -4, 10, 31 },
     };
     for (const auto& c : cases)
     {
