@@ -251,7 +251,7 @@ void drawFootSwitch (juce::Graphics& g, juce::Rectangle<float> area, const ArtFo
     g.setColour (juce::Colours::white.withAlpha (pressed ? 0.25f : 0.6f));
     g.fillEllipse (circle (cap.translated (-5.5f, -6.5f), 3.0f));
 
-    drawText (g, caption, fonts.labelFont (17.0f).withExtraKerningFactor (0.12f), print,
+    drawText (g, caption, fonts.labelFont (17.0f).withExtraKerningFactor (0.08f), print,
               { area.getX(), area.getY() + 96.0f, area.getWidth(), 20.0f }, juce::Justification::centred);
 }
 
@@ -364,6 +364,15 @@ void drawEnclosure (juce::Graphics& g)
     g.fillRoundedRectangle (top.expanded (1.0f), cornerRadius - rimWidth + 1.0f);
     g.setColour (plate);
     g.fillRoundedRectangle (top, cornerRadius - rimWidth);
+
+    // The rim stands proud of the plate: a narrow shade along the plate's top and left edges.
+    constexpr int shadeSteps = 6;
+    for (int i = 0; i < shadeSteps; ++i)
+    {
+        g.setColour (juce::Colours::black.withAlpha (0.07f));
+        g.drawRoundedRectangle (top.withTrimmedRight (-4.0f).withTrimmedBottom (-4.0f).reduced (static_cast<float> (i) + 0.5f),
+                                cornerRadius - rimWidth, 1.0f);
+    }
 }
 
 void drawDeck (juce::Graphics& g)
@@ -443,6 +452,19 @@ juce::Image drawFace (const ArtFonts& fonts, const juce::Image& knobs, const juc
             drawSwitchLegend (g, juce::Rectangle<int> (switchSpots[i].x, switchSpots[i].y, switchWidth, switchHeight).toFloat(),
                               switchLegends[i], fonts);
         drawName (g, fonts);
+
+        // Where the cables go, printed along the top edge as on the real box; signal flows right to left.
+        const auto edgeFont = fonts.labelFont (10.0f).withExtraKerningFactor (0.3f);
+        const auto edgePrint = print.withAlpha (0.6f);
+        drawText (g, "OUTPUT", edgeFont, edgePrint, { 50.0f, 14.0f, 120.0f, 12.0f }, juce::Justification::centredLeft);
+        drawText (g, "INPUT", edgeFont, edgePrint, { faceWidth - 174.0f, 14.0f, 120.0f, 12.0f }, juce::Justification::centredRight);
+        for (float tipX : { 40.0f, faceWidth - 50.0f })
+        {
+            juce::Path arrow;
+            arrow.addTriangle (tipX, 20.0f, tipX + 6.0f, 16.5f, tipX + 6.0f, 23.5f);
+            g.setColour (edgePrint);
+            g.fillPath (arrow);
+        }
 
         const auto ledFont = fonts.labelFont (10.0f).withExtraKerningFactor (0.06f);
         for (auto [spot, text] : { std::pair<Spot, const char*> { boostLedSpot, "BOOST" }, { activityLedSpot, "ON / DYN" } })
