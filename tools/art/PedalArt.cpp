@@ -49,7 +49,7 @@ const juce::Colour knobBlack (0xff121315);
 
 // Enclosure and deck.
 constexpr float cornerRadius = 16.0f, rimWidth = 7.0f;
-constexpr float deckTop = 418.0f, deckInset = 34.0f, deckBottomInset = 22.0f;
+constexpr float deckTop = 428.0f, deckInset = 34.0f, deckBottomInset = 22.0f;
 
 // Knob picture, relative to the frame centre.
 constexpr float knobRadius = 25.0f, capRadius = 18.5f, pointerInner = 5.0f, pointerOuter = 23.5f;
@@ -375,14 +375,13 @@ void drawEnclosure (juce::Graphics& g)
     }
 }
 
-void drawDeck (juce::Graphics& g)
+// A pressed-in panel: its wall dark above and lit below.
+void drawRecess (juce::Graphics& g, juce::Rectangle<float> well, float radius)
 {
-    const juce::Rectangle<float> well (deckInset, deckTop, faceWidth - 2.0f * deckInset, faceHeight - deckTop - deckBottomInset);
-    // A pressed-in panel: dark above, lit below.
     g.setGradientFill ({ rimDark, well.getTopLeft(), rimLight.withAlpha (0.8f), well.getBottomLeft(), false });
-    g.fillRoundedRectangle (well.expanded (1.5f), 7.5f);
+    g.fillRoundedRectangle (well.expanded (1.5f), radius + 1.5f);
     g.setColour (deck);
-    g.fillRoundedRectangle (well, 6.0f);
+    g.fillRoundedRectangle (well, radius);
 }
 
 void drawScrew (juce::Graphics& g, juce::Point<float> c)
@@ -418,7 +417,10 @@ void drawSwitchLegend (juce::Graphics& g, juce::Rectangle<float> switchArea, con
 
 void drawName (juce::Graphics& g, const ArtFonts& fonts)
 {
-    const juce::Rectangle<float> area (110.0f, 300.0f, faceWidth - 220.0f, 48.0f);
+    const juce::Rectangle<float> plaque (128.0f, 313.0f, faceWidth - 256.0f, 66.0f);
+    drawRecess (g, plaque, 5.0f);
+
+    const auto area = plaque.withHeight (46.0f);
     const auto font = fonts.displayFont (46.0f).withExtraKerningFactor (0.02f);
     drawText (g, "Kelvorn", font, engraving, area.translated (0.0f, 1.5f), juce::Justification::centred);
     g.setFont (font);
@@ -426,7 +428,7 @@ void drawName (juce::Graphics& g, const ArtFonts& fonts)
     g.drawText ("Kelvorn", area, juce::Justification::centred, false);
 
     drawText (g, "BASS AMPLIFIER", fonts.labelFont (11.0f).withExtraKerningFactor (0.45f), print.withAlpha (0.8f),
-              { 110.0f, 350.0f, faceWidth - 220.0f, 14.0f }, juce::Justification::centred);
+              plaque.withTrimmedTop (46.0f).withHeight (13.0f), juce::Justification::centred);
 }
 
 juce::Image drawFace (const ArtFonts& fonts, const juce::Image& knobs, const juce::Image& switches, const juce::Image& boostLed,
@@ -436,7 +438,7 @@ juce::Image drawFace (const ArtFonts& fonts, const juce::Image& knobs, const juc
     {
         juce::Graphics g (face);
         drawEnclosure (g);
-        drawDeck (g);
+        drawRecess (g, { deckInset, deckTop, faceWidth - 2.0f * deckInset, faceHeight - deckTop - deckBottomInset }, 6.0f);
         for (auto c : { juce::Point<float> (22.0f, 22.0f), { faceWidth - 22.0f, 22.0f }, { 22.0f, faceHeight - 22.0f }, { faceWidth - 22.0f, faceHeight - 22.0f } })
             drawScrew (g, c);
 
@@ -472,12 +474,12 @@ juce::Image drawFace (const ArtFonts& fonts, const juce::Image& knobs, const juc
                       juce::Justification::centred);
 
         // The maker's mark in the middle of the deck.
-        const juce::Point<float> mark (faceWidth * 0.5f, 488.0f);
+        const juce::Point<float> mark (faceWidth * 0.5f, 492.0f);
         g.setColour (copper.withAlpha (0.7f));
         g.drawEllipse (circle (mark, 9.0f), 2.4f);
         g.fillEllipse (circle (mark, 2.0f));
         const auto maker = fonts.labelFont (11.0f).withExtraKerningFactor (0.5f);
-        drawText (g, "ORVANEL", maker, print.withAlpha (0.55f), { 160.0f, 506.0f, faceWidth - 320.0f, 14.0f }, juce::Justification::centred);
+        drawText (g, "ORVANEL", maker, print.withAlpha (0.55f), { 160.0f, 510.0f, faceWidth - 320.0f, 14.0f }, juce::Justification::centred);
     }
 
     for (auto spot : knobSpots)
