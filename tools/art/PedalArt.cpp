@@ -2,16 +2,21 @@
 //
 // Design. A bass pedal in dark petrol powder coat with cream print and copper accents:
 //   enclosure  rounded corners (radius 16), a 7-pixel bevelled rim lit from the top left
-//   plate      flat petrol 0xff203138 around every control; knob scales and labels printed in cream
-//              0xffe8e1cf, switch legends in pale copper 0xffd8a677, the name "Kelvorn" in copper
-//              0xffc8874a with a dark engraving shadow
-//   deck       a recessed, darker band (0xff1a282e) carrying the two foot switches
+//   plate      flat petrol 0xff203138 around every control, shaded along the rim; knob scales,
+//              labels and the input/output marks printed in cream 0xffe8e1cf, switch and LED
+//              legends in pale copper 0xffd8a677
+//   plaque     a recessed panel in the deck colour between the LEDs: "Kelvorn" in a copper
+//              gradient (0xffeab47a to 0xffc8874a darkened) over a dark engraving shadow
+//   deck       a recessed, darker panel (0xff1a282e) carrying the two foot switches and the
+//              maker's copper ring mark
 //   knobs      black, 50 pixels across: a knurled skirt (48 ridges) under a satin cap, a cream
 //              pointer; 128 frames from -135 degrees (lower left) through 0 (up) to +135 degrees
 //   switches   chrome bat levers on hex nuts; frames lever down, centred, up
 //   LEDs       5.5-pixel lenses in chrome bezels; off grey, amber and red with a soft halo
 //   foot       chrome stomp buttons on hex nuts, caption printed below; pressed sits lower and darker
-//   logos      "Orvanel" in cream beside a copper ring, on transparency
+//   logos      "Orvanel" beside the copper ring, on transparency: cream under the face, light
+//              copper in the about panel
+//   type       Open Sans ExtraBold for names, Open Sans Condensed Bold for everything printed
 //
 // Seams. Every control is drawn over the flat colour it sits on (plate or deck), then each pixel
 // that equals that colour in every frame is made transparent; the rest is opaque. The face gets
