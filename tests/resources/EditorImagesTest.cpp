@@ -173,21 +173,24 @@ TEST (EditorImages, FaceShowsEveryControlAtItsWidget)
     }
 }
 
-// Clockwise from straight up, in degrees, of the centre of the pointer's light pixels.
+// Clockwise from straight up, in degrees, of the centre of the pointer's light pixels, each weighed
+// by how far it is lighter than anything else on the knob, so edge pixels count by their coverage.
 double pointerAngle (const juce::Image& frame)
 {
-    double sumX = 0, sumY = 0;
+    double sumX = 0, sumY = 0, weight = 0;
     int count = 0;
     for (int y = 0; y < frame.getHeight(); ++y)
         for (int x = 0; x < frame.getWidth(); ++x)
-            if (const auto p = frame.getPixelAt (x, y); p.getAlpha() == 255 && p.getPerceivedBrightness() > 0.7f)
+            if (const auto p = frame.getPixelAt (x, y); p.getAlpha() == 255 && p.getPerceivedBrightness() > 0.5f)
             {
-                sumX += x + 0.5 - frame.getWidth() * 0.5;
-                sumY += y + 0.5 - frame.getHeight() * 0.5;
+                const auto w = static_cast<double> (p.getPerceivedBrightness()) - 0.5;
+                sumX += w * (x + 0.5 - frame.getWidth() * 0.5);
+                sumY += w * (y + 0.5 - frame.getHeight() * 0.5);
+                weight += w;
                 ++count;
             }
     EXPECT_GT (count, 20);
-    return juce::radiansToDegrees (std::atan2 (sumX, -sumY));
+    return weight > 0 ? juce::radiansToDegrees (std::atan2 (sumX, -sumY)) : 0.0;
 }
 
 TEST (EditorImages, KnobPointerTurnsClockwiseThroughThreeQuarters)
@@ -199,11 +202,12 @@ TEST (EditorImages, KnobPointerTurnsClockwiseThroughThreeQuarters)
         int frame;
         double degrees;
     };
-    const Case cases[] = { { 0, -135.0 }, { 32, -67.0 }, { 64, 1.1 }, { 96, 69.1 }, { 127, 135.0 } };
+    // Frame 64, which the default value shows, points straight up.
+    const Case cases[] = { { 0, -135.0 }, { 32, -67.5 }, { 63, -2.1 }, { 64, 0.0 }, { 65, 2.1 }, { 96, 68.6 }, { 127, 135.0 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "frame " << c.frame);
-        EXPECT_NEAR (pointerAngle (knob.frame (c.frame)), c.degrees, 3.0);
+        EXPECT_NEAR (pointerAngle (knob.frame (c.frame)), c.degrees, 0.3);
     }
 }
 

@@ -10,7 +10,7 @@
 //   deck       a recessed, darker panel (0xff1a282e) carrying the two foot switches and the
 //              maker's copper ring mark
 //   knobs      black, 50 pixels across: a knurled skirt (48 ridges) under a satin cap, a cream
-//              pointer; 128 frames from -135 degrees (lower left) through 0 (up) to +135 degrees
+//              pointer; 128 frames from -135 degrees (lower left) through 0 (up, frame 64) to +135 degrees
 //   switches   chrome bat levers on hex nuts; frames lever down, centred, up
 //   LEDs       5.5-pixel lenses in chrome bezels; off grey, amber and red with a soft halo
 //   foot       chrome stomp buttons on hex nuts, caption printed below; pressed sits lower and darker
@@ -63,10 +63,14 @@ constexpr float knobSweep = 1.5f * pi; // 270 degrees
 constexpr float scaleInner = 33.0f, scaleOuter = 36.0f, scaleMajorOuter = 38.5f;
 constexpr float labelTop = 31.0f;
 
-// Pointer angle of knob frame k, clockwise from straight up.
+// Pointer angle of knob frame k, clockwise from straight up. The default value shows frame 64, so
+// that frame points straight up: 64 even steps lead to it from the lower left and 63 on to the lower
+// right, and both ends still meet the scale's end marks.
 float knobAngle (int frame)
 {
-    return (static_cast<float> (frame) / static_cast<float> (knobFrames - 1) - 0.5f) * knobSweep;
+    constexpr int upright = knobFrames / 2;
+    const auto steps = static_cast<float> (frame <= upright ? upright : knobFrames - 1 - upright);
+    return 0.5f * knobSweep * static_cast<float> (frame - upright) / steps;
 }
 
 juce::Rectangle<float> circle (juce::Point<float> centre, float radius)
