@@ -60,13 +60,16 @@ TEST (OrvanelLookAndFeel, ComboFrameShowsFocusOnlyOnAnEnabledBoxThatHoldsItItsel
         const char* name;
         Focus focus;
         bool enabled;
+        bool pressed; // drawn with the button-down flag and a button area at the right end
         bool focusLook;
     };
     const Case cases[] = {
-        { "unfocused", Focus::none, true, false },
-        { "focused", Focus::box, true, true },
-        { "focused, disabled", Focus::box, false, false },
-        { "child focused", Focus::childEditor, true, false },
+        { "unfocused", Focus::none, true, false, false },
+        { "focused", Focus::box, true, false, true },
+        { "focused, disabled", Focus::box, false, false, false },
+        { "child focused", Focus::childEditor, true, false, false },
+        { "pressed", Focus::none, true, true, false },
+        { "pressed, focused", Focus::box, true, true, true },
     };
     for (const auto& c : cases)
     {
@@ -87,7 +90,10 @@ TEST (OrvanelLookAndFeel, ComboFrameShowsFocusOnlyOnAnEnabledBoxThatHoldsItItsel
         juce::Image image (juce::Image::ARGB, 150, 20, true);
         {
             juce::Graphics g (image);
-            box.paint (g); // the box alone: its label draws the text, not the frame
+            if (c.pressed)
+                fixture.lookAndFeel.drawComboBox (g, 150, 20, true, 120, 0, 30, 20, box);
+            else
+                box.paint (g); // the box alone: its label draws the text, not the frame
         }
 
         const auto secondRing = c.focusLook ? focusFrame : background;
