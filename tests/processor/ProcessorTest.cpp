@@ -365,6 +365,16 @@ TEST (ProcessorOverrides, FixedAnswers)
     EXPECT_EQ (recorded.right().resetCalls, 0);
 }
 
+#ifdef JucePlugin_AUExportPrefixQuoted // the plug-in's configuration; the sanitized rebuild lacks it
+// Built on macOS only, so the names are checked where they are made: the wrapper appends
+// "Factory" and "Entry" to the prefix, and Audio Unit hosts look up exactly these.
+TEST (ProcessorEntryPoints, AudioUnitNamesAreTheOnesHostsLookUp)
+{
+    EXPECT_STREQ (JucePlugin_AUExportPrefixQuoted "Factory", "KelvornAUFactory");
+    EXPECT_STREQ (JucePlugin_AUExportPrefixQuoted "Entry", "KelvornAUEntry");
+}
+#endif
+
 TEST (ProcessorAudio, MonoUsesTheLeftEngineOnly)
 {
     RecordedProcessor recorded;
