@@ -69,10 +69,12 @@ void KelvornAudioProcessor::prepareToPlay (double sampleRate, int)
     {
         setEnginesSampleRate (sampleRate);
 
-        // A value is read when its turn comes, so AMP and CAB push what AMPT's push just gave them.
+        // The engines get what the parameters hold now: defaults, a restored state or values a
+        // host set before playing. Hosts are not told: they take a notification for the user
+        // moving the control and send it back. A value is read when its turn comes, so AMP and CAB
+        // push what AMPT's recall has just given them.
         for (auto* parameter : parameters)
-            parameter->setValueNotifyingHost (stateLoadedBeforePrepare ? parameter->getValue()
-                                                                       : parameter->getDefaultValue());
+            parameter->setValue (parameter->getValue());
 
         awaitingFirstPrepare = false;
         currentSampleRate = sampleRate;
@@ -88,8 +90,9 @@ void KelvornAudioProcessor::prepareToPlay (double sampleRate, int)
 
     setEnginesSampleRate (sampleRate);
 
+    // Unchanged values, so the host hears nothing of them.
     for (size_t i = 0; i < saved.size(); ++i)
-        parameters[i]->setValueNotifyingHost (saved[i]);
+        parameters[i]->setValue (saved[i]);
 
     currentSampleRate = sampleRate;
 }
@@ -152,7 +155,8 @@ bool KelvornAudioProcessor::hasEditor() const { return true; }
 int KelvornAudioProcessor::getNumPrograms() { return 1; }
 int KelvornAudioProcessor::getCurrentProgram() { return 0; }
 void KelvornAudioProcessor::setCurrentProgram (int) {}
-const juce::String KelvornAudioProcessor::getProgramName (int) { return {}; }
+// VST3 hosts list the one program, and its validator refuses a program without a name.
+const juce::String KelvornAudioProcessor::getProgramName (int) { return "Default"; }
 void KelvornAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 bool KelvornAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

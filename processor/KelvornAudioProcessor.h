@@ -122,7 +122,7 @@ public:
 
     float currentPresetIndex = 0.0f;
     std::atomic<bool> awaitingFirstPrepare { true };
-    bool stateLoadedBeforePrepare = false;
+    bool stateLoadedBeforePrepare = false; // the last record applied arrived before the first preparation
     juce::String presetName;
     std::array<QX_NewFloatParameter*, numParameters> parameters {}; // owned by the base
     PluginSettings pluginSettings;

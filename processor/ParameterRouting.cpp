@@ -1,5 +1,5 @@
-// What a parameter change does: most values go to both engines under the parameter's index; the
-// amp switch recalls a remembered amplifier and cabinet, and the cabinet choice loads a response.
+// Every parameter change lands here. Most are engine inputs with the same number; the amp switch
+// instead brings back the amp and cabinet last used in its position, and CAB loads a response.
 #include "BuiltInCabinets.h"
 #include "KelvornAudioProcessor.h"
 
@@ -9,8 +9,9 @@ constexpr int numCabinetChoices = 7; // CAB = choice / 7
 constexpr int userFileChoice = 6;
 constexpr int noCabinetChoice = 7;
 
-/** The single-precision product v * 7, truncated toward zero. Values the conversion to int could
-    not hold keep their meaning: large ones act like a choice above 7, NaN like one below 0. */
+/** The menu entry CAB stands for: v * 7 in float, fraction dropped, which maps each of the
+    editor's values k/7 back to k. Out-of-range values are bounded before the conversion to int so
+    they cannot overflow it: huge ones give 8 (read as the user's file, like 8/7), NaN gives -1. */
 int cabinetChoice (float normalisedValue)
 {
     const float scaled = normalisedValue * static_cast<float> (numCabinetChoices);
@@ -64,7 +65,7 @@ void QX_NewFloatParameter::setValue (float newValue)
             const int choice = cabinetChoice (newValue);
             if (choice == noCabinetChoice)
             {
-                // Off only: the response the engines hold stays for the next time it is switched on.
+                // Switching the cabinet off keeps its response loaded, ready to be switched back on.
                 plugin.setEngineInput (cabinetEnableInput, 0.0);
                 break;
             }

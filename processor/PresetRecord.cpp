@@ -20,6 +20,22 @@ float PresetRecord::readValue (const juce::String& text)
     return static_cast<float> (number);
 }
 
+juce::String PresetRecord::responsePathToStore (const juce::File& response, const juce::String& settingsPath)
+{
+    if (! juce::File::isAbsolutePath (settingsPath))
+        return response.getFullPathName();
+    return response.getRelativePathFrom (juce::File (settingsPath));
+}
+
+juce::File PresetRecord::resolveStoredResponsePath (const juce::String& storedPath, const juce::String& settingsPath)
+{
+    if (juce::File::isAbsolutePath (storedPath))
+        return juce::File (storedPath);
+    if (! juce::File::isAbsolutePath (settingsPath))
+        return {};
+    return juce::File (settingsPath).getChildFile (storedPath);
+}
+
 namespace
 {
 juce::String ampAttribute (size_t position) { return "ampCab_amp" + juce::String (static_cast<int> (position)); }
@@ -51,8 +67,7 @@ void KelvornAudioProcessor::writePresetXml (juce::XmlElement& record) const
         path = userIrPath;
     }
 
-    // Relative to the settings folder, so a tree moved as a whole keeps its response files.
-    record.setAttribute ("irFilePath", loaded ? juce::File (path).getRelativePathFrom (juce::File (pluginSettings.settingsPath))
+    record.setAttribute ("irFilePath", loaded ? PresetRecord::responsePathToStore (juce::File (path), pluginSettings.settingsPath)
                                               : juce::String());
 
     for (size_t position = 0; position < ampCabMemory.size(); ++position)
@@ -78,8 +93,9 @@ void KelvornAudioProcessor::applyPresetXml (const juce::XmlElement& record)
         parameter->setValueNotifyingHost (valueOf (record, PresetRecord::attributeName (*parameter), parameter->getDefaultValue()));
 
     // Empty text resolves to the settings folder itself, which loadImpulseResponse ignores.
-    const auto responseFile = juce::File (pluginSettings.settingsPath).getChildFile (record.getStringAttribute ("irFilePath"));
-    if (responseFile.exists())
+    const auto responseFile = PresetRecord::resolveStoredResponsePath (record.getStringAttribute ("irFilePath"),
+                                                                       pluginSettings.settingsPath);
+    if (responseFile != juce::File() && responseFile.exists())
         loadImpulseResponse (responseFile);
 
     for (size_t position = 0; position < ampCabMemory.size(); ++position)

@@ -28,4 +28,14 @@ juce::String attributeName (const juce::AudioProcessorParameter& parameter);
     no number read as 0, and so is a value that is not finite as a float ("nan", "inf", "1e999",
     "1e39"), which would otherwise reach the engines. */
 float readValue (const juce::String& text);
+
+/** How a record stores the user's response file: relative to the settings folder, so a tree moved
+    as a whole keeps its files; the full path when that folder is not an absolute path (a damaged
+    settings file can make it so), since the host's working folder is no base to store against. */
+juce::String responsePathToStore (const juce::File& response, const juce::String& settingsPath);
+
+/** The file a stored response path names: an absolute path as it stands, a relative one taken
+    from the settings folder. None (juce::File()) when that folder is not an absolute path: the
+    path would be resolved against the host's working folder. */
+juce::File resolveStoredResponsePath (const juce::String& storedPath, const juce::String& settingsPath);
 } // namespace PresetRecord

@@ -8,6 +8,14 @@
 
 #include <gtest/gtest.h>
 
+// The VST3 SDK's interfaces, for what JUCE's host does not ask; their warnings are not ours.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+#pragma GCC diagnostic ignored "-Wshadow"
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+#pragma GCC diagnostic pop
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -200,6 +208,39 @@ bool optIsPrivate()
     return isTmpfs;
 }
 
+/** The names in the VST3 plug-in's program lists, asked of the plug-in as the format's validator
+    asks: JUCE's host lists programs only when a plug-in has more than one. */
+juce::StringArray vst3ProgramNames (juce::AudioPluginInstance& instance)
+{
+    struct Component final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    instance.getExtensions (visitor);
+
+    juce::StringArray names;
+    if (visitor.component == nullptr)
+        return names;
+    Steinberg::FUnknownPtr<Steinberg::Vst::IUnitInfo> units (visitor.component);
+    if (! units)
+        return names;
+
+    for (Steinberg::int32 list = 0; list < units->getProgramListCount(); ++list)
+    {
+        Steinberg::Vst::ProgramListInfo info {};
+        if (units->getProgramListInfo (list, info) != Steinberg::kResultOk)
+            continue;
+        for (Steinberg::int32 program = 0; program < info.programCount; ++program)
+        {
+            Steinberg::Vst::String128 name {};
+            if (units->getProgramName (info.id, program, name) == Steinberg::kResultOk)
+                names.add (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))));
+        }
+    }
+    return names;
+}
+
 /** Deletes a folder tree when it goes. */
 struct ScopedTree
 {
@@ -235,6 +276,7 @@ TEST_P (HostingTest, NameAndDescription)
     {
         EXPECT_EQ (description.manufacturerName, "Orvanel");
         EXPECT_EQ (description.version, "1.0.0");
+        EXPECT_EQ (vst3ProgramNames (*instance), juce::StringArray { "Default" });
     }
     EXPECT_FALSE (instance->acceptsMidi());
     EXPECT_FALSE (instance->producesMidi());
@@ -386,9 +428,10 @@ TEST_P (HostingTest, StateRoundTrip)
     const auto parameters = ownParameters (*first, GetParam());
     ASSERT_EQ (std::count (parameters.begin(), parameters.end(), nullptr), 0);
     first->prepareToPlay (48000.0, 512);
-    // The preparation pushes every value and announces it; JUCE's VST3 wrapper passes those
-    // announcements to the host with the first block, and the host's next flush (a state save makes
-    // one) would lay them over a value set in between. So ours come after that, with the next block.
+    // The preparation announces the amp switch's recall of AMP and CAB; JUCE's VST3 wrapper passes
+    // those announcements to the host with the first block, and the host's next flush (a state save
+    // makes one) would lay them over a value set in between. So ours come after that, with the next
+    // block.
     auto warmUp = testSignal (2, 512, 1);
     process (*first, warmUp, 512);
     juce::MemoryBlock unused;
@@ -470,6 +513,139 @@ TEST_P (HostingTest, APresetFileSavedByTheProcessorStartsANewInstance)
     for (const auto& [index, value] : expected)
         EXPECT_EQ (parameters[static_cast<size_t> (index)]->getValue(), value) << expectedParameters[index].id;
     instance->releaseResources();
+}
+
+namespace
+{
+/** The host-side values of our 18 parameters, in index order. */
+std::vector<float> hostSideValues (juce::AudioPluginInstance& instance, Format format)
+{
+    std::vector<float> values;
+    for (auto* parameter : ownParameters (instance, format))
+        values.push_back (parameter != nullptr ? parameter->getValue() : -1.0f);
+    return values;
+}
+
+/** Whether the host sees the expected values; `unchecked` is left out. */
+::testing::AssertionResult holds (juce::AudioPluginInstance& instance, Format format, const std::vector<float>& expected,
+                                  const std::vector<size_t>& unchecked = {})
+{
+    const auto values = hostSideValues (instance, format);
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (values[i] != expected[i] && std::find (unchecked.begin(), unchecked.end(), i) == unchecked.end())
+            return ::testing::AssertionFailure() << expectedParameters[i].id << " is " << values[i] << ", expected " << expected[i];
+    return ::testing::AssertionSuccess();
+}
+
+juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}
+
+void restore (juce::AudioProcessor& processor, const juce::MemoryBlock& state)
+{
+    processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+}
+
+/** A few blocks, enough for a host to pass the plug-in's announcements back and forth. */
+void play (juce::AudioProcessor& processor)
+{
+    auto buffer = testSignal (2, 8 * 512, 5);
+    process (processor, buffer, 512);
+}
+} // namespace
+
+// A host's save and reopen. Values the host sets before the first block, a state it restores
+// before preparing the plug-in and one it restores into a running plug-in all stay in place
+// through preparation (and a change of rate), processing, saving and restoring: in the values the
+// host sees, and in the sound.
+TEST_P (HostingTest, SettingsSurvivePreparationProcessingSavingAndRestoring)
+{
+    const std::pair<int, float> settings[] = { { 6, 0.8f }, { 10, 0.3f }, { 1, 1.0f }, { 3, 0.5f }, { 4, 0.5f } };
+    std::vector<float> expected;
+    for (const auto& parameter : expectedParameters)
+        expected.push_back (parameter.normalisedDefault);
+    for (const auto& [index, value] : settings)
+        expected[static_cast<size_t> (index)] = value;
+    expected[14] = 0.75f;        // AMPT's middle position recalls tube mode
+    expected[15] = 3.0f / 7.0f;  // with the 4x10
+
+    juce::MemoryBlock saved;
+    {
+        SCOPED_TRACE ("values set by the host before the first block");
+        auto instance = loadPlugin();
+        ASSERT_NE (instance, nullptr);
+        const auto parameters = ownParameters (*instance, GetParam());
+        ASSERT_EQ (std::count (parameters.begin(), parameters.end(), nullptr), 0);
+        for (const auto& [index, value] : settings)
+            parameters[static_cast<size_t> (index)]->setValue (value);
+        instance->prepareToPlay (48000.0, 512);
+        play (*instance);
+        // The host's AMPT reaches the plug-in with the first block, so the recall of AMP and CAB
+        // runs on the audio thread and goes back as output parameter changes, which JUCE's VST3
+        // host hands to the edit controller without taking them into its own values. Those two
+        // are checked through the saved state below.
+        const auto recalledByTheAmpSwitch = GetParam() == Format::vst3 ? std::vector<size_t> { 14, 15 } : std::vector<size_t> {};
+        EXPECT_TRUE (holds (*instance, GetParam(), expected, recalledByTheAmpSwitch));
+        saved = stateOf (*instance);
+        instance->releaseResources();
+    }
+    {
+        SCOPED_TRACE ("a state restored before preparation");
+        auto instance = loadPlugin();
+        ASSERT_NE (instance, nullptr);
+        restore (*instance, saved);
+        instance->prepareToPlay (48000.0, 512);
+        play (*instance);
+        EXPECT_TRUE (holds (*instance, GetParam(), expected));
+        saved = stateOf (*instance);
+        instance->releaseResources();
+    }
+    {
+        SCOPED_TRACE ("a state restored after preparation, then a new rate");
+        auto instance = loadPlugin();
+        ASSERT_NE (instance, nullptr);
+        instance->prepareToPlay (48000.0, 512);
+        play (*instance);
+        restore (*instance, saved);
+        play (*instance);
+        EXPECT_TRUE (holds (*instance, GetParam(), expected));
+        instance->releaseResources();
+        instance->prepareToPlay (96000.0, 512);
+        play (*instance);
+        EXPECT_TRUE (holds (*instance, GetParam(), expected));
+        saved = stateOf (*instance);
+        instance->releaseResources();
+    }
+
+    // The last state, reopened, sounds exactly like the processor given the same settings.
+    auto reopened = loadPlugin();
+    ASSERT_NE (reopened, nullptr);
+    restore (*reopened, saved);
+
+    KelvornAudioProcessor source;
+    for (const auto& [index, value] : settings)
+        source.getParameters()[index]->setValueNotifyingHost (value);
+    KelvornAudioProcessor direct;
+    // JUCE's LV2 wrapper prepares the plug-in when it is instantiated, so there a state always
+    // arrives after the preparation (and the engines glide to it); VST3 prepares on activation.
+    if (GetParam() == Format::lv2)
+    {
+        direct.prepareToPlay (48000.0, 512);
+        restore (direct, stateOf (source));
+    }
+    else
+    {
+        restore (direct, stateOf (source));
+        direct.prepareToPlay (48000.0, 512);
+    }
+
+    reopened->prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (sameOutput (*reopened, direct, 2, 512, 6));
+    EXPECT_TRUE (holds (*reopened, GetParam(), expected));
+    reopened->releaseResources();
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostingTest, ::testing::Values (Format::vst3, Format::lv2), formatName);

@@ -1,4 +1,5 @@
 #include "PluginSettings.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -133,20 +134,6 @@ void createTree (const juce::File& root, const Tree& tree)
             ASSERT_TRUE (writeBytes (file, bytes)) << path;
     }
 }
-
-/** Runs the code under test with the root as working folder, so a stray relative write shows up in the tree. */
-class WorkingFolder
-{
-public:
-    explicit WorkingFolder (const juce::File& folder)
-    {
-        EXPECT_TRUE (folder.setAsCurrentWorkingDirectory());
-    }
-    ~WorkingFolder() { previous.setAsCurrentWorkingDirectory(); }
-
-private:
-    juce::File previous { juce::File::getCurrentWorkingDirectory() };
-};
 
 class PluginSettingsTest : public ::testing::Test
 {
@@ -342,7 +329,9 @@ TEST_F (PluginSettingsTest, SetUpFoldersReadsWritesOrLeavesTheSettingsFile)
 
         PluginSettings settings (root);
         {
+            // The root as working folder, so a stray relative write shows up in the tree.
             const WorkingFolder insideRoot (root);
+            EXPECT_TRUE (insideRoot.changed);
             settings.setUpFolders();
         }
 

@@ -604,6 +604,9 @@ TEST (PresetRecordResponseFile, WrittenRelativeToTheSettingsFolder)
         // JUCE returns the full path only where that shared root is all of one path ("/" itself);
         // from a folder elsewhere it climbs to "/" and down again, which resolves all the same.
         { "sharing only the root folder", root.getChildFile ("cab.wav"), elsewhere, "../.." + root.getChildFile ("cab.wav").getFullPathName() },
+        // A damaged settings file's relative folder is no base: the full path is kept instead.
+        { "a relative settings folder", documents.irFiles().getChildFile ("cab.wav"), "Settings/",
+          documents.irFiles().getChildFile ("cab.wav").getFullPathName() },
     };
 
     for (const auto& c : cases)
@@ -647,6 +650,36 @@ TEST (PresetRecordResponseFile, ResolvedAgainstTheSettingsFolder)
         const auto responses = recorded->log.ofKind (Kind::impulseResponse);
         const auto userLoads = std::count_if (responses.begin(), responses.end(), [] (const EngineCall& call) { return call.rate == 44100.0; });
         EXPECT_EQ (userLoads, loads ? 2 : 0) << "handed to both engines";
+    }
+}
+
+// A damaged settings file can name a relative settings folder. A relative stored path is then not
+// looked for at all (it would be found in whatever folder the host runs in); a full one still is.
+TEST (PresetRecordResponseFile, NeverSoughtInTheWorkingFolder)
+{
+    DocumentsTree documents;
+    const auto response = writeResponse (documents.irFiles().getChildFile ("cab.wav"));
+    const TemporaryFolder working;
+    writeResponse (working.get().getChildFile ("Settings/cab.wav"));
+    writeResponse (working.get().getChildFile ("cab.wav"));
+    const WorkingFolder inWorking (working.get());
+    ASSERT_TRUE (inWorking.changed);
+
+    const std::pair<juce::String, bool> cases[] = {
+        { "cab.wav", false },
+        { "../cab.wav", false },
+        { "", false },
+        { response.getFullPathName(), true },
+    };
+    for (const auto& [path, loads] : cases)
+    {
+        SCOPED_TRACE (path);
+        auto recorded = withSettingsFolder (documents, "Settings/");
+        ASSERT_EQ ((*recorded)->pluginSettings.settingsPath, "Settings/");
+        (*recorded)->applyPresetXml (*parse (elementText ({ { "irFilePath", path.toStdString() } })));
+
+        EXPECT_EQ ((*recorded)->irLoaded, loads);
+        EXPECT_EQ ((*recorded)->userIrPath, loads ? response.getFullPathName() : juce::String());
     }
 }
 

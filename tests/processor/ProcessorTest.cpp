@@ -161,10 +161,10 @@ TEST (ProcessorConstruction, BusesMembersAndTheDefaultPush)
     expectCalls (recorded.log.calls, defaultPush());
 }
 
-TEST (ProcessorPreparation, FirstPreparePushesTheDefaults)
+TEST (ProcessorPreparation, FirstPreparePushesTheCurrentValues)
 {
     RecordedProcessor recorded;
-    recorded.set (ParameterIndex::gain, 0.3f); // automation before the first preparation
+    recorded.set (ParameterIndex::gain, 0.3f); // a host's value before the first preparation
     recorded.log.calls.clear();
 
     recorded->prepareToPlay (44100.0, 256);
@@ -178,9 +178,11 @@ TEST (ProcessorPreparation, FirstPreparePushesTheDefaults)
         EXPECT_EQ (calls[static_cast<size_t> (engine)].rate, 44100.0);
         EXPECT_TRUE (calls[static_cast<size_t> (engine)].lockHeld);
     }
-    expectCalls (withoutRateCalls (calls), seededPush());
+    auto expected = seededPush();
+    expected[8] = input (ParameterIndex::gain, static_cast<double> (0.3f));
+    expectCalls (withoutRateCalls (calls), expected);
 
-    EXPECT_EQ (recorded.get (ParameterIndex::gain), 0.5f);
+    EXPECT_EQ (recorded.get (ParameterIndex::gain), 0.3f);
     EXPECT_FALSE (recorded->awaitingFirstPrepare);
     EXPECT_EQ (recorded->currentSampleRate, 44100.0);
 }
@@ -238,6 +240,76 @@ TEST (ProcessorPreparation, SameRatePushesNothingNewRatePushesAndReloads)
     EXPECT_EQ (recorded->currentSampleRate, 96000.0);
 }
 
+namespace
+{
+/** What a host hears: every parameter change announced to the processor's listeners. */
+struct HostEar final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { heard.push_back ({ index, value }); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    std::vector<std::pair<int, float>> heard;
+};
+} // namespace
+
+// A host takes each announcement for the user moving a control and sends it back, so the pushes
+// of a preparation must announce nothing but what the amp switch's recall sets: AMP and CAB, at
+// the values they already hold. Every value stays as the host or the state left it.
+TEST (ProcessorPreparation, PreparationsKeepEveryValueAndAnnounceOnlyTheAmpSwitchRecall)
+{
+    using Values = std::vector<std::pair<int, float>>;
+    struct Case
+    {
+        const char* name;
+        Values hostValues;    // set as a host sets them, before the first preparation
+        Values restoredState; // set on another, prepared processor whose state is then restored
+    };
+    const Case cases[] = {
+        { "defaults", {}, {} },
+        { "host values", { { ParameterIndex::gain, 0.3f }, { ParameterIndex::bass, 0.8f }, { ParameterIndex::ampSwitch, 0.5f } }, {} },
+        { "restored state", {}, { { ParameterIndex::ampSwitch, 0.0f }, { ParameterIndex::ampMode, 0.25f },
+                                  { ParameterIndex::cabinet, 2.0f / 7.0f }, { ParameterIndex::level, 0.9f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RecordedProcessor recorded;
+        for (const auto& [index, value] : c.hostValues)
+            recorded.set (index, value);
+        if (! c.restoredState.empty())
+        {
+            RecordedProcessor source;
+            source->prepareToPlay (48000.0, 512);
+            for (const auto& [index, value] : c.restoredState)
+                source.set (index, value);
+            juce::MemoryBlock state;
+            source->getStateInformation (state);
+            recorded->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        }
+
+        std::array<float, numParameters> before {};
+        for (size_t i = 0; i < before.size(); ++i)
+            before[i] = recorded.get (static_cast<int> (i));
+        const Values recall { { ParameterIndex::ampMode, before[ParameterIndex::ampMode] },
+                              { ParameterIndex::cabinet, before[ParameterIndex::cabinet] } };
+
+        HostEar ear;
+        recorded->addListener (&ear);
+        // First preparation, the same rate again (no push), a new rate (a push).
+        for (const auto& [rate, pushes] : { std::pair { 44100.0, true }, std::pair { 44100.0, false }, std::pair { 96000.0, true } })
+        {
+            SCOPED_TRACE (rate);
+            ear.heard.clear();
+            recorded->prepareToPlay (rate, 512);
+            EXPECT_EQ (ear.heard, pushes ? recall : Values {});
+            for (size_t i = 0; i < before.size(); ++i)
+                EXPECT_EQ (recorded.get (static_cast<int> (i)), before[i]) << parameterTable[i].id;
+        }
+        recorded->removeListener (&ear);
+    }
+}
+
 TEST (ProcessorLayouts, OnlyMatchingMonoOrStereo)
 {
     using Set = juce::AudioChannelSet;
@@ -280,7 +352,7 @@ TEST (ProcessorOverrides, FixedAnswers)
     EXPECT_TRUE (p.hasEditor());
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_EQ (p.getProgramName (0), "");
+    EXPECT_EQ (p.getProgramName (0), "Default");
     EXPECT_EQ (p.getLatencySamples(), 0);
 
     p.prepareToPlay (48000.0, 512);
@@ -292,6 +364,16 @@ TEST (ProcessorOverrides, FixedAnswers)
     EXPECT_EQ (recorded.left().resetCalls, 0) << "reset leaves the engines alone";
     EXPECT_EQ (recorded.right().resetCalls, 0);
 }
+
+#ifdef JucePlugin_AUExportPrefixQuoted // the plug-in's configuration; the sanitized rebuild lacks it
+// Built on macOS only, so the names are checked where they are made: the wrapper appends
+// "Factory" and "Entry" to the prefix, and Audio Unit hosts look up exactly these.
+TEST (ProcessorEntryPoints, AudioUnitNamesAreTheOnesHostsLookUp)
+{
+    EXPECT_STREQ (JucePlugin_AUExportPrefixQuoted "Factory", "KelvornAUFactory");
+    EXPECT_STREQ (JucePlugin_AUExportPrefixQuoted "Entry", "KelvornAUEntry");
+}
+#endif
 
 TEST (ProcessorAudio, MonoUsesTheLeftEngineOnly)
 {

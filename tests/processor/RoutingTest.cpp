@@ -1,5 +1,5 @@
-// Parameter routing: what each parameter sends to the engines, the amp switch's memory, the
-// cabinet choice, built-in and user responses.
+// Where a parameter change ends up: engine inputs for most, a remembered amp and cabinet for the
+// switch, a response load for CAB, and how user files are read.
 #include "BuiltInCabinets.h"
 #include "RecordedProcessor.h"
 #include "TestFiles.h"
@@ -61,7 +61,7 @@ protected:
             EXPECT_EQ (call.engine, engine);
             EXPECT_EQ (call.numSamples, static_cast<int> (samples.size()));
             EXPECT_EQ (call.rate, rate);
-            EXPECT_TRUE (call.sameChannel) << "channel 0 as both left and right";
+            EXPECT_TRUE (call.sameChannel) << "one channel serves left and right";
             EXPECT_TRUE (call.lockHeld) << "handed over under the callback lock";
             EXPECT_EQ (call.samples, samples);
         }
@@ -196,7 +196,7 @@ TEST_F (RoutingTest, NothingIsRememberedBeforeTheFirstPreparation)
     }
 
     recorded.set (ParameterIndex::ampSwitch, 0.0f);
-    EXPECT_EQ (recorded.get (ParameterIndex::ampMode), 1.0f) << "recalling still works";
+    EXPECT_EQ (recorded.get (ParameterIndex::ampMode), 1.0f) << "the switch recalls all the same";
     EXPECT_EQ (recorded.get (ParameterIndex::cabinet), 4.0f / 7.0f);
 }
 
@@ -262,7 +262,7 @@ TEST_F (RoutingTest, StereoUserFileHandsOverItsLeftChannel)
     const auto file = temporary.file ("Room B.wav");
     ASSERT_TRUE (writeWav (file, stereo, 44100.0, 16));
 
-    // The left channel as the WAV reader gives it: 16-bit integers converted to -1..1.
+    // What JUCE's reader makes of the left channel, as floats: the expected hand-over.
     std::vector<float> left;
     {
         juce::AudioFormatManager formats;
@@ -283,16 +283,16 @@ TEST_F (RoutingTest, StereoUserFileHandsOverItsLeftChannel)
     EXPECT_EQ (recorded->userIrPath, file.getFullPathName());
     EXPECT_EQ (recorded->irLength, 3000);
     EXPECT_EQ (recorded->irSampleRate, 44100.0);
-    EXPECT_EQ (recorded.get (ParameterIndex::cabinet), cabBefore) << "CAB is not changed";
-    EXPECT_TRUE (recorded.log.ofKind (Kind::parameter).empty()) << "nor is the cabinet switch";
+    EXPECT_EQ (recorded.get (ParameterIndex::cabinet), cabBefore) << "loading picks no cabinet";
+    EXPECT_TRUE (recorded.log.ofKind (Kind::parameter).empty()) << "and switches nothing on or off";
 
-    // Choice 6 reads the user's file from disk again.
+    // Picking the user's cabinet loads the file afresh.
     recorded.log.calls.clear();
     recorded.set (ParameterIndex::cabinet, 6.0f / 7.0f);
     expectHandedOver (left, 44100.0);
     EXPECT_EQ (sent (cabinetEnableInput), (std::vector<double> { 1.0, 1.0 }));
 
-    // A user file that has gone away: the cabinet is switched on with the response held.
+    // With the file deleted, picking it keeps whatever response the engines have, switched on.
     ASSERT_TRUE (file.deleteFile());
     recorded.log.calls.clear();
     recorded.set (ParameterIndex::cabinet, 6.0f / 7.0f);

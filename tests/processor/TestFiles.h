@@ -25,6 +25,20 @@ private:
     juce::File folder;
 };
 
+/** Makes `folder` the process's working folder while it lives. */
+class WorkingFolder
+{
+public:
+    explicit WorkingFolder (const juce::File& folder) : changed (folder.setAsCurrentWorkingDirectory()) {}
+    ~WorkingFolder() { previous.setAsCurrentWorkingDirectory(); }
+
+private:
+    const juce::File previous { juce::File::getCurrentWorkingDirectory() }; // taken before the change
+
+public:
+    const bool changed;
+};
+
 /** Writes `samples` as a WAV file through JUCE's writer. */
 inline bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate, int bitsPerSample)
 {

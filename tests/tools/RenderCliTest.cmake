@@ -20,6 +20,17 @@ function(expect_run expected_code)
     endif()
 endfunction()
 
+# Asking for help prints the usage on stdout and exits 0, whatever else is on the line.
+foreach(help_args "--help" "-h" "--engine;--help" "--set;GAIN=0.5;-h;demo.wav;help-out.wav" "--frobnicate;--help")
+    execute_process(COMMAND ${RENDER} ${help_args} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err WORKING_DIRECTORY "${WORK_DIR}")
+    if(NOT code EQUAL 0 OR NOT out MATCHES "^usage: kelvorn-render .*--engine.*-h, --help" OR NOT err STREQUAL "")
+        message(FATAL_ERROR "kelvorn-render ${help_args}: exit ${code}\n${out}\n${err}")
+    endif()
+endforeach()
+if(EXISTS "${WORK_DIR}/help-out.wav")
+    message(FATAL_ERROR "--help rendered a file")
+endif()
+
 expect_run(0 --engine --demo demo.wav)
 expect_run(0 --engine --block 17 --input 1=1 --input 6=0.8 demo.wav boosted.wav)
 expect_run(0 --engine --rate 96000 --ir demo.wav demo.wav convolved.wav)

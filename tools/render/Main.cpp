@@ -25,6 +25,11 @@ int main (int argc, char* argv[])
     RenderOptions options;
     if (auto error = parseRenderOptions (args, options))
         return fail (*error);
+    if (options.help)
+    {
+        std::cout << renderHelp();
+        return 0;
+    }
 
     LoadedAudio input;
     if (options.demo)

@@ -40,6 +40,30 @@ const char* renderUsage()
            "  or  kelvorn-render --engine [--rate R] [--block N] [--input INDEX=VALUE]... [--ir FILE] (IN.wav | --demo) OUT.wav";
 }
 
+const char* renderHelp()
+{
+    return "usage: kelvorn-render [--rate R] [--block N] [--documents DIR] [--state FILE] [--preset FILE] [--set ID=VALUE]...\n"
+           "                      [--save-state FILE] (IN.wav | --demo) OUT.wav\n"
+           "       kelvorn-render --engine [--rate R] [--block N] [--input INDEX=VALUE]... [--ir FILE] (IN.wav | --demo) OUT.wav\n"
+           "\n"
+           "Runs IN.wav (mono or stereo), or with --demo a synthesised bass phrase, through the plug-in's\n"
+           "processor, or with --engine through one bare engine per channel, and writes OUT.wav as 32-bit float.\n"
+           "\n"
+           "  --rate R             sample rate in Hz (default: IN's, 48000 for --demo)\n"
+           "  --block N            samples per block (default: 512)\n"
+           "  --documents DIR      folder holding the settings and preset tree (default: the system's, /opt)\n"
+           "  --state FILE         apply a state written by --save-state\n"
+           "  --preset FILE        then apply a preset file (*.ovpreset)\n"
+           "  --set ID=VALUE       then set parameter ID (GAIN, CAB, ...) to a normalised value 0..1; repeatable\n"
+           "  --save-state FILE    write the processor's state after the render\n"
+           "  --engine             bare engines instead of the processor\n"
+           "  --input INDEX=VALUE  with --engine: set engine input INDEX (0..18) to VALUE; repeatable\n"
+           "  --ir FILE            with --engine: use the first channel of FILE as the cabinet response\n"
+           "  -h, --help           print this and exit\n"
+           "\n"
+           "Bad input prints one line on stderr, exits with status 2 and leaves no OUT behind.\n";
+}
+
 namespace
 {
 std::string parameterIdList()
@@ -72,6 +96,14 @@ std::optional<std::string> parseParameterValue (const std::string& text, RenderO
 
 std::optional<std::string> parseRenderOptions (const std::vector<std::string>& args, RenderOptions& options)
 {
+    // Asking for help wins over whatever else is on the line, mistakes included.
+    for (const auto& arg : args)
+        if (arg == "--help" || arg == "-h")
+        {
+            options.help = true;
+            return std::nullopt;
+        }
+
     std::vector<std::string> positional;
 
     for (size_t i = 0; i < args.size(); ++i)

@@ -8,6 +8,7 @@
 /** What kelvorn-render was asked to do, parsed but not yet checked against any file. */
 struct RenderOptions
 {
+    bool help = false;       // -h or --help: print the usage and do nothing else
     bool engineMode = false; // --engine: bare engines; otherwise the plug-in's processor
     bool demo = false;
     std::optional<double> rate;
@@ -30,4 +31,8 @@ std::optional<std::string> parseRenderOptions (const std::vector<std::string>& a
 std::optional<double> parseFiniteNumber (const std::string& text);
 std::optional<int> parseInteger (const std::string& text);
 
+/** The two forms of the command, on one line (for error messages). */
 const char* renderUsage();
+
+/** The usage and every option, one per line, for --help. */
+const char* renderHelp();
