@@ -111,6 +111,12 @@ public:
         after 60 characters, CR LF) through a temporary file beside it. False when it failed. */
     bool writePresetFile (const juce::File& file) const;
 
+    /** The rates prepareToPlay accepts; any other (0, negative, NaN, infinite, absurd) is refused
+        and the engines keep theirs. */
+    static constexpr double minSampleRate = 1000.0;
+    static constexpr double maxSampleRate = 3072000.0;
+    static bool isUsableSampleRate (double sampleRate);
+
     /** The longest user response read: the engine uses no more. */
     static constexpr int maxImpulseResponseSamples = 16384;
 

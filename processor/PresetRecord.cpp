@@ -17,7 +17,7 @@ float PresetRecord::readValue (const juce::String& text)
     const auto number = readFiniteNumber (text);
     if (std::abs (number) > static_cast<double> (std::numeric_limits<float>::max()))
         return 0.0f;
-    return static_cast<float> (number);
+    return juce::jlimit (0.0f, 1.0f, static_cast<float> (number));
 }
 
 namespace
