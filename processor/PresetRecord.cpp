@@ -34,7 +34,10 @@ float valueOf (const juce::XmlElement& record, const juce::String& attribute, fl
 
 void KelvornAudioProcessor::writePresetXml (juce::XmlElement& record) const
 {
-    record.setAttribute ("presetName", presetName);
+    // A record written while another is applied would mix the two.
+    const juce::ScopedLock lock (recordLock);
+
+    record.setAttribute ("presetName", presetName.get());
     record.setAttribute ("majorVersion", PresetRecord::majorVersion);
     record.setAttribute ("minorVersion", PresetRecord::minorVersion);
     record.setAttribute ("revisionVersion", PresetRecord::revisionVersion);
@@ -46,7 +49,7 @@ void KelvornAudioProcessor::writePresetXml (juce::XmlElement& record) const
     bool loaded = false;
     juce::String path;
     {
-        const juce::ScopedLock lock (getCallbackLock());
+        const juce::ScopedLock responseLock (getCallbackLock());
         loaded = irLoaded;
         path = userIrPath;
     }
@@ -64,8 +67,10 @@ void KelvornAudioProcessor::writePresetXml (juce::XmlElement& record) const
 
 void KelvornAudioProcessor::applyPresetXml (const juce::XmlElement& record)
 {
+    const juce::ScopedLock lock (recordLock);
+
     // Even a foreign record counts as state that arrived before the first preparation.
-    stateLoadedBeforePrepare = awaitingFirstPrepare;
+    stateLoadedBeforePrepare = awaitingFirstPrepare.load();
 
     if (! record.getTagName().equalsIgnoreCase (PresetRecord::tagName))
         return;

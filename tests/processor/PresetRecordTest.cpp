@@ -442,7 +442,7 @@ TEST (PresetFile, TheFilesBytes)
     recorded->presetName = juce::String::repeatedString ("Long ", 12).trimEnd();
     recorded.set (ParameterIndex::gain, 0.3f);
     ASSERT_TRUE (recorded->writePresetFile (file));
-    auto attributes = withValue (defaultRecord, "presetName", recorded->presetName.toStdString());
+    auto attributes = withValue (defaultRecord, "presetName", recorded->presetName.get().toStdString());
     attributes = withValue (attributes, "Gain", "0.300000011920929");
     EXPECT_EQ (fileBytes (file), presetFileText (attributes));
 
