@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -17,6 +18,24 @@ double clamp01 (double x) noexcept { return std::min (std::max (x, 0.0), 1.0); }
 constexpr double toneInputBound = 3.0;
 constexpr double blendBound = 100.0;
 constexpr double dynamicsControlBound = 100.0;
+
+bool allFinite (const double* samples, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        if (! std::isfinite (samples[i]))
+            return false;
+    return true;
+}
+
+/** False for NaN too: the comparison fails. */
+bool allFitFloat (const double* samples, int n) noexcept
+{
+    constexpr double largestFloat = std::numeric_limits<float>::max();
+    for (int i = 0; i < n; ++i)
+        if (! (std::abs (samples[i]) <= largestFloat))
+            return false;
+    return true;
+}
 
 double bounded (double x, double bound) noexcept { return std::min (std::max (x, -bound), bound); }
 
@@ -222,8 +241,29 @@ void Kelvorn::runTask (int task) noexcept
     }
 }
 
-void Kelvorn::processChunk (const double* in, double* out, int m) noexcept
+void Kelvorn::clearState() noexcept
 {
+    const double enableNow = enable.current;
+    reset();
+    enable.current = std::isfinite (enableNow) ? enableNow : enable.target;
+
+    for (int channel = 0; channel < 2; ++channel)
+        cabinet.getConvolver (channel).loadImpulse (cabinet.getPreparedResponse (channel), CabinetModule::convolverTaps);
+}
+
+void Kelvorn::processChunk (const double* input, double* out, int m) noexcept
+{
+    // A sample that is no number would stay in every filter and delay line for good: it counts as
+    // silence, here and in the enable crossfade below.
+    double finiteInput[maxChunk];
+    const double* in = input;
+    if (! allFinite (input, m))
+    {
+        for (int i = 0; i < m; ++i)
+            finiteInput[i] = std::isfinite (input[i]) ? input[i] : 0.0;
+        in = finiteInput;
+    }
+
     const double a10 = chunkGlideCoefficient (m, levelGlideSeconds, sampleRate);
 
     for (auto* weight : { &gainWeights.bypass, &gainWeights.type0, &gainWeights.type1, &gainWeights.type2,
@@ -271,6 +311,14 @@ void Kelvorn::processChunk (const double* in, double* out, int m) noexcept
     const double e = enable.current;
     for (int i = 0; i < m; ++i)
         out[i] = out[i] * e + in[i] * (1.0 - e);
+
+    // Nothing should get here, but a state gone non-finite never recovers by itself; a sample
+    // beyond the float range would leave process() as infinity.
+    if (! allFitFloat (out, m))
+    {
+        clearState();
+        std::fill (out, out + m, 0.0);
+    }
 }
 
 void Kelvorn::processDouble (const double* in, double* out, int numSamples)

@@ -40,8 +40,14 @@ public:
     void processDouble (const double* in, double* out, int numSamples) override;
     void process (const float* in, float* out, int numSamples) override;
 
-    /** One chunk through the chain, 1 <= numSamples <= 16; in must not overlap out. */
+    /** One chunk through the chain, 1 <= numSamples <= 16; in must not overlap out. Input samples
+        that are not finite count as 0; should the chunk still come out not finite (or beyond the
+        float range), the state is cleared (clearState) and the chunk is silence. */
     void processChunk (const double* in, double* out, int numSamples) noexcept;
+    /** Clears what reset() clears but the enable crossfade, and restarts the convolvers from
+        silence with their taps: whatever non-finite value a state held is gone, and the output
+        fades back in. Allocates nothing. */
+    void clearState() noexcept;
     /** Stored inputs to targets and selector weights (task 0 and the factory). */
     void updateParameters() noexcept;
 

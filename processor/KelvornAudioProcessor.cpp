@@ -63,8 +63,17 @@ void KelvornAudioProcessor::setEnginesSampleRate (double sampleRate)
     rightEngine->setSampleRate (sampleRate);
 }
 
+bool KelvornAudioProcessor::isUsableSampleRate (double sampleRate)
+{
+    return std::isfinite (sampleRate) && sampleRate >= minSampleRate && sampleRate <= maxSampleRate;
+}
+
 void KelvornAudioProcessor::prepareToPlay (double sampleRate, int)
 {
+    // The engines keep the rate they run at rather than take one they cannot run at.
+    if (! isUsableSampleRate (sampleRate))
+        return;
+
     if (awaitingFirstPrepare)
     {
         setEnginesSampleRate (sampleRate);

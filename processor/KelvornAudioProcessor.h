@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GuardedValue.h"
 #include "KelvornInterface.h"
 #include "ParameterTable.h"
 #include "PluginSettings.h"
@@ -111,6 +112,12 @@ public:
         after 60 characters, CR LF) through a temporary file beside it. False when it failed. */
     bool writePresetFile (const juce::File& file) const;
 
+    /** The rates prepareToPlay accepts; any other (0, negative, NaN, infinite, absurd) is refused
+        and the engines keep theirs. */
+    static constexpr double minSampleRate = 1000.0;
+    static constexpr double maxSampleRate = 3072000.0;
+    static bool isUsableSampleRate (double sampleRate);
+
     /** The longest user response read: the engine uses no more. */
     static constexpr int maxImpulseResponseSamples = 16384;
 
@@ -120,15 +127,21 @@ public:
         { 0.5f, 0.0f },         // solid state, 1x12
     } };
 
-    float currentPresetIndex = 0.0f;
+    /** Held by every whole operation on the preset record (writePresetXml, applyPresetXml and so
+        the state and preset-file operations) and by each access to the record's strings below:
+        hosts save and restore state on threads of their own while the editor loads presets.
+        Never taken on the audio thread's path. */
+    juce::CriticalSection recordLock;
+
+    std::atomic<float> currentPresetIndex { 0.0f };
     std::atomic<bool> awaitingFirstPrepare { true };
-    bool stateLoadedBeforePrepare = false; // the last record applied arrived before the first preparation
-    juce::String presetName;
+    std::atomic<bool> stateLoadedBeforePrepare { false }; // the last record applied arrived before the first preparation
+    GuardedValue<juce::String> presetName { recordLock };
     std::array<QX_NewFloatParameter*, numParameters> parameters {}; // owned by the base
     PluginSettings pluginSettings;
-    bool presetModified = false;
-    juce::String currentPresetFile;
-    juce::String initPresetPath;
+    std::atomic<bool> presetModified { false };
+    GuardedValue<juce::String> currentPresetFile { recordLock };
+    GuardedValue<juce::String> initPresetPath { recordLock };
     double currentSampleRate = 0.0;
     DspVersion dspVersion { 0, 0, 0 };
     std::unique_ptr<KelvornInterface> leftEngine;

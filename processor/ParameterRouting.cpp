@@ -30,6 +30,12 @@ int userResponseLength (juce::int64 lengthInSamples)
 
 void QX_NewFloatParameter::setValue (float newValue)
 {
+    // A host's NaN leaves the parameter and the engines as they are; any other value is held
+    // within 0..1, so no host, preset or state can drive a control past its travel.
+    if (std::isnan (newValue))
+        return;
+    newValue = juce::jlimit (0.0f, 1.0f, newValue);
+
     value = newValue;
 
     auto& plugin = *owner;

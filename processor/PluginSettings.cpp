@@ -94,8 +94,9 @@ void PluginSettings::writeSettingsFile()
     xml.setAttribute ("settingsPath", settingsPath);
     xml.setAttribute ("irFilesPath", irFilesPath);
 
-    // A relative "settingsPath" from a damaged file would otherwise land in the host's working folder.
-    const auto target = settingsPath + settingsFileName;
+    // Always the file's own place: a "settingsPath" read from the shared folder must not choose
+    // where this user writes.
+    const auto target = defaultSettingsPath + settingsFileName;
     if (! juce::File::isAbsolutePath (target))
         return;
 

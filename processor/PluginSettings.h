@@ -19,7 +19,8 @@ public:
     /** Builds the default paths, then reads the settings file, or writes, rewrites or replaces it. */
     void setUpFolders();
 
-    /** Writes the current paths under the current version to settingsPath + settingsFileName. */
+    /** Writes the current paths under the current version to defaultSettingsPath + settingsFileName,
+        where the file is sought; the recorded "settingsPath" is written but never written to. */
     void writeSettingsFile();
 
     juce::String documentsPath;         // no trailing separator

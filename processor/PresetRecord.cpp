@@ -17,7 +17,7 @@ float PresetRecord::readValue (const juce::String& text)
     const auto number = readFiniteNumber (text);
     if (std::abs (number) > static_cast<double> (std::numeric_limits<float>::max()))
         return 0.0f;
-    return static_cast<float> (number);
+    return juce::jlimit (0.0f, 1.0f, static_cast<float> (number));
 }
 
 juce::String PresetRecord::responsePathToStore (const juce::File& response, const juce::String& settingsPath)
@@ -50,7 +50,10 @@ float valueOf (const juce::XmlElement& record, const juce::String& attribute, fl
 
 void KelvornAudioProcessor::writePresetXml (juce::XmlElement& record) const
 {
-    record.setAttribute ("presetName", presetName);
+    // A record written while another is applied would mix the two.
+    const juce::ScopedLock lock (recordLock);
+
+    record.setAttribute ("presetName", presetName.get());
     record.setAttribute ("majorVersion", PresetRecord::majorVersion);
     record.setAttribute ("minorVersion", PresetRecord::minorVersion);
     record.setAttribute ("revisionVersion", PresetRecord::revisionVersion);
@@ -62,7 +65,7 @@ void KelvornAudioProcessor::writePresetXml (juce::XmlElement& record) const
     bool loaded = false;
     juce::String path;
     {
-        const juce::ScopedLock lock (getCallbackLock());
+        const juce::ScopedLock responseLock (getCallbackLock());
         loaded = irLoaded;
         path = userIrPath;
     }
@@ -79,8 +82,10 @@ void KelvornAudioProcessor::writePresetXml (juce::XmlElement& record) const
 
 void KelvornAudioProcessor::applyPresetXml (const juce::XmlElement& record)
 {
+    const juce::ScopedLock lock (recordLock);
+
     // Even a foreign record counts as state that arrived before the first preparation.
-    stateLoadedBeforePrepare = awaitingFirstPrepare;
+    stateLoadedBeforePrepare = awaitingFirstPrepare.load();
 
     if (! record.getTagName().equalsIgnoreCase (PresetRecord::tagName))
         return;

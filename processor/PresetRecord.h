@@ -24,9 +24,9 @@ constexpr int revisionVersion = 0;
 /** A parameter's attribute: its name without blanks ("GainToggle" for "Gain Toggle"). */
 juce::String attributeName (const juce::AudioProcessorParameter& parameter);
 
-/** An attribute's number as the parameters take it: JUCE's reading of the text, with text that is
-    no number read as 0, and so is a value that is not finite as a float ("nan", "inf", "1e999",
-    "1e39"), which would otherwise reach the engines. */
+/** An attribute's number as the parameters take it: the text's number (readFiniteNumber), with text
+    that is no number read as 0, and so is a value that is not finite as a float ("nan", "inf",
+    "1e999", "1e39"); every value is normalised, so it is then limited to 0..1. */
 float readValue (const juce::String& text);
 
 /** How a record stores the user's response file: relative to the settings folder, so a tree moved

@@ -1,7 +1,10 @@
 #include "QX_NewFloatParameter.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <system_error>
 
 namespace
 {
@@ -27,8 +30,27 @@ juce::String formatOneDecimal (float number)
 
 double readFiniteNumber (const juce::String& text)
 {
-    const auto number = text.getDoubleValue();
-    return std::isfinite (number) ? number : 0.0;
+    // JUCE's own reader overflows an int on a long exponent ("1e4294967297" reads as 10), so the
+    // number is read here with the same shape: blanks, a sign, digits with one point, an exponent.
+    const char* start = text.toRawUTF8();
+    while (*start == ' ' || (*start >= '\t' && *start <= '\r'))
+        ++start;
+
+    const bool negative = *start == '-';
+    if (*start == '-' || *start == '+')
+        ++start;
+
+    // No digit, or "nan" and "inf" (which JUCE reads, and which no parameter takes): no number.
+    if (! ((*start >= '0' && *start <= '9') || *start == '.'))
+        return 0.0;
+
+    const char* end = start + std::strlen (start);
+    double number = 0.0;
+    const auto [stop, error] = std::from_chars (start, end, number, std::chars_format::general);
+    if (stop == start || error != std::errc() || ! std::isfinite (number))
+        return 0.0; // out of range, either way, reads as 0 like any other value no parameter holds
+
+    return negative ? -number : number;
 }
 
 QX_NewFloatParameter::QX_NewFloatParameter (KelvornAudioProcessor* ownerToUse, int index,

@@ -55,7 +55,9 @@ private:
     number: "0.3" for 0.25, "-0.0" for -0.01. */
 juce::String formatOneDecimal (float number);
 
-/** JUCE's reading of a number (text that is no number reads as 0), except that a result that is
-    not finite reads as 0 too: JUCE 7 reads "nan", "inf" and overflow such as "1e999" as numbers,
-    and no such value may reach the engines. */
+/** The leading decimal number of a text as JUCE's getDoubleValue reads it (blanks skipped, then an
+    optional sign, digits with at most one point and an optional exponent; text that is no number
+    reads as 0), but read exactly whatever its length, in the C locale; a number that is not finite
+    or that no double holds ("nan", "inf", "1e999", "1e4294967297") reads as 0 too, since no such
+    value may reach the engines. */
 double readFiniteNumber (const juce::String& text);

@@ -1,5 +1,7 @@
 #include "SafeXmlParsing.h"
 
+#include "RegularFile.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
@@ -13,6 +15,9 @@ bool startsWithIgnoringCase (const unsigned char* text, std::size_t length, cons
 }
 
 bool isHexDigit (unsigned char c) { return juce::CharacterFunctions::getHexDigitValue (c) >= 0; }
+
+/** The blanks the reader skips before the declaration. */
+bool isBlank (unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 /** The continuation bytes that JUCE's UTF-8 reader skips after a lead byte without looking. */
 std::size_t continuationBytesAfter (unsigned char leadByte)
@@ -44,10 +49,13 @@ bool SafeXmlParsing::canParse (const char* text, std::size_t numBytes)
         ++end;
 
     int tagOpenings = 0;
+    bool onlyBlanksSoFar = true;
 
     for (std::size_t i = 0; i < end; ++i)
     {
         const auto c = bytes[i];
+        const bool atStart = onlyBlanksSoFar;
+        onlyBlanksSoFar = onlyBlanksSoFar && isBlank (c);
 
         if (c >= 0x80)
         {
@@ -71,6 +79,11 @@ bool SafeXmlParsing::canParse (const char* text, std::size_t numBytes)
             // Nesting is at most the number of tags opened; closing tags open none.
             if (i + 1 < end && bytes[i + 1] == '/')
                 continue;
+
+            // Only the declaration in front of the element: between an element's children the
+            // reader skips an instruction, rolls back to it and loops for ever.
+            if (i + 1 < end && bytes[i + 1] == '?' && ! atStart)
+                return false;
 
             if (++tagOpenings > maxTagOpenings || startsWithIgnoringCase (bytes + i, end - i, "<!doctype"))
                 return false;
@@ -98,13 +111,13 @@ bool SafeXmlParsing::canParse (const char* text, std::size_t numBytes)
 
 std::unique_ptr<juce::XmlElement> SafeXmlParsing::parseFile (const juce::File& file)
 {
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
+    const auto in = RegularFile::openForReading (file);
+    if (in == nullptr)
         return {};
 
     // One byte beyond the limit tells a file that is too large without reading all of it.
     juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, static_cast<ssize_t> (maxFileBytes + 1));
+    in->readIntoMemoryBlock (data, static_cast<ssize_t> (maxFileBytes + 1));
     if (static_cast<juce::int64> (data.getSize()) > maxFileBytes || data.getSize() <= 2)
         return {}; // XmlDocument reads nothing from a file of two bytes or fewer
 

@@ -10,7 +10,8 @@
     JUCE 7's XmlDocument trusts its text. It recurses once per nested element, so deep nesting
     exhausts the stack; a document-type entity that refers to itself recurses without end; it
     steps past the end of a text that stops inside a multi-byte UTF-8 character or a hexadecimal
-    character reference; and it parses an entity whose name starts with '<' as markup. None of this
+    character reference; it parses an entity whose name starts with '<' as markup; and it loops for
+    ever on a processing instruction among an element's children. None of this
     can occur in a record this program writes, so a text showing any of it is treated as a text
     that does not parse. Everything else is parsed exactly as XmlDocument parses it. */
 namespace SafeXmlParsing
@@ -26,8 +27,8 @@ constexpr juce::int64 maxFileBytes = 1 << 20;
 bool canParse (const char* text, std::size_t numBytes);
 
 /** XmlDocument::parse of the file, with the file's text read as XmlDocument reads it (UTF-16
-    with a byte-order mark, else UTF-8 with or without one); nothing when the file cannot be read,
-    is larger than maxFileBytes or fails canParse. */
+    with a byte-order mark, else UTF-8 with or without one); nothing when the file is no regular file
+    (RegularFile::openForReading), cannot be read, is larger than maxFileBytes or fails canParse. */
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
 
 /** AudioProcessor::getXmlFromBinary of a host-state block; nothing when the block's text fails

@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-# KELVORN_SANITIZE adds the processor tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVORN_BUILD_TESTS=ON -DKELVORN_SANITIZE=ON
+# KELVORN_SANITIZE adds the processor tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
+# KELVORN_THREAD_SANITIZE those that use several threads built with ThreadSanitizer.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVORN_BUILD_TESTS=ON -DKELVORN_SANITIZE=ON -DKELVORN_THREAD_SANITIZE=ON
 cmake --build build --parallel
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
@@ -572,4 +574,99 @@ TEST (EngineFrame, UnclampedInputsFarOutOfRangeStayFiniteAndRecover)
             EXPECT_GT (peak, 1e-3f);
             EXPECT_LT (peak, 10.0f);
         }
+}
+
+TEST (EngineFrame, InputSamplesThatAreNoNumbersCountAsSilence)
+{
+    // The engine fed NaN or an infinity must sound exactly like one fed 0 there, processed or
+    // bypassed, and from the very next sample on.
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float bad;
+        bool enabled;
+        bool inDouble;
+    };
+    const Case cases[] = {
+        { std::numeric_limits<float>::quiet_NaN(), true, false }, { inf, true, false }, { -inf, true, false },
+        { std::numeric_limits<float>::quiet_NaN(), false, false }, { inf, false, false },
+        { std::numeric_limits<float>::quiet_NaN(), true, true },  { -inf, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.bad << (c.enabled ? " processed" : " bypassed") << (c.inDouble ? " in double" : ""));
+        auto faulty = makeEngine();
+        auto clean = makeEngine();
+        for (auto* engine : { faulty.get(), clean.get() })
+        {
+            engine->setParameter (EngineInput::enable, c.enabled ? 1.0 : 0.0);
+            engine->setParameter (EngineInput::boostEnable, 1.0);
+        }
+
+        const auto signal = noise (48000, 7);
+        std::vector<float> outFaulty (signal.size()), outClean (signal.size());
+        for (size_t start = 0; start < signal.size(); start += 480)
+        {
+            std::vector<float> inFaulty (signal.begin() + static_cast<std::ptrdiff_t> (start), signal.begin() + static_cast<std::ptrdiff_t> (start + 480));
+            auto inClean = inFaulty;
+            if (start == 4800)
+                for (const size_t at : { size_t { 0 }, size_t { 17 }, size_t { 18 }, size_t { 479 } })
+                {
+                    inFaulty[at] = c.bad;
+                    inClean[at] = 0.0f;
+                }
+
+            if (c.inDouble)
+            {
+                std::vector<double> a (inFaulty.begin(), inFaulty.end()), b (inClean.begin(), inClean.end()), outA (480), outB (480);
+                faulty->processDouble (a.data(), outA.data(), 480);
+                clean->processDouble (b.data(), outB.data(), 480);
+                std::copy (outA.begin(), outA.end(), outFaulty.begin() + static_cast<std::ptrdiff_t> (start));
+                std::copy (outB.begin(), outB.end(), outClean.begin() + static_cast<std::ptrdiff_t> (start));
+            }
+            else
+            {
+                faulty->process (inFaulty.data(), outFaulty.data() + start, 480);
+                clean->process (inClean.data(), outClean.data() + start, 480);
+            }
+        }
+
+        ASSERT_EQ (std::memcmp (outFaulty.data(), outClean.data(), outFaulty.size() * sizeof (float)), 0);
+    }
+}
+
+TEST (EngineFrame, AStateGoneNonFiniteIsClearedWithinTheChunk)
+{
+    // Samples no float holds overflow the chain; what leaves the engine stays finite, and the next
+    // block of ordinary input sounds again.
+    for (const double huge : { 1e300, -1e300, 1e200 })
+    {
+        SCOPED_TRACE (huge);
+        auto engine = makeEngine();
+        engine->setParameter (EngineInput::boostEnable, 1.0);
+        engine->setParameter (EngineInput::gain, 1.0);
+
+        std::vector<double> in (480), out (480);
+        const auto signal = noise (in.size(), 3);
+        auto runBlock = [&] (double scale) {
+            for (size_t i = 0; i < in.size(); ++i)
+                in[i] = static_cast<double> (signal[i]) * scale;
+            engine->processDouble (in.data(), out.data(), static_cast<int> (in.size()));
+            double peak = 0.0;
+            for (const double x : out)
+            {
+                EXPECT_TRUE (std::abs (x) <= std::numeric_limits<float>::max()) << x;
+                peak = std::isfinite (x) ? std::max (peak, std::abs (x)) : std::numeric_limits<double>::infinity();
+            }
+            return peak;
+        };
+
+        for (int b = 0; b < 20; ++b)
+            runBlock (1.0);
+        runBlock (huge / 0.3);
+        const double peakAfter = runBlock (1.0);
+        EXPECT_GT (peakAfter, 1e-3);
+        EXPECT_LT (peakAfter, 10.0);
+    }
 }

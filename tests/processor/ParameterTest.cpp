@@ -135,6 +135,13 @@ TEST_F (ParameterTest, TextsToValues)
         { "BOOSTL", "-6.0 dB", 0.0f }, { "BLENDL", "50 %", 1.0f },   { "GAIN", "0.25", 0.25f },
         { "GAIN", "nan", 0.0f },      { "GAIN", "inf", 0.0f },      { "GAIN", "-inf", 0.0f },
         { "GAIN", "1e300", 1.0f },    { "GAIN", "", 0.0f },
+        // Exponents no int holds: JUCE's reader wraps them ("1e4294967297" read as 10).
+        { "AMP", "1e4294967297", 0.0f }, { "AMP", "2e4294967296", 0.0f }, { "AMP", "3e-4294967297", 0.0f },
+        { "AMP", "3e00000000000000000000", 0.75f },
+        // The shape JUCE reads, and no more: a sign, digits with one point, an exponent.
+        { "AMP", "+3", 0.75f },       { "AMP", "+-3", 0.0f },       { "AMP", "0x3", 0.0f },
+        { "AMP", "3.", 0.75f },       { "AMP", ".3e1", 0.75f },     { "AMP", "1e", 0.25f },
+        { "AMP", "2.0.1", 0.5f },     { "AMP", "\t\n 1", 0.25f },   { "AMP", "- 1", 0.0f },
     };
 
     for (const auto& c : cases)
@@ -144,13 +151,23 @@ TEST_F (ParameterTest, TextsToValues)
     }
 }
 
-TEST_F (ParameterTest, StoresValuesOutsideTheRangeUnchanged)
+TEST_F (ParameterTest, HoldsValuesWithinTheRangeAndIgnoresNaN)
 {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const std::pair<float, float> cases[] = {
+        { 1.5f, 1.0f },  { -0.25f, 0.0f }, { 1.0e30f, 1.0f }, { -1.0e30f, 0.0f },
+        { inf, 1.0f },   { -inf, 0.0f },   { 0.3f, 0.3f },    { 1.0f, 1.0f },
+        { std::numeric_limits<float>::quiet_NaN(), 0.7f }, // the value held stays
+    };
+
     auto& gain = parameter ("GAIN");
-    gain.setValue (1.5f);
-    EXPECT_EQ (gain.getValue(), 1.5f);
-    gain.setValue (-0.25f);
-    EXPECT_EQ (gain.getValue(), -0.25f);
+    for (const auto& [sent, held] : cases)
+    {
+        SCOPED_TRACE (sent);
+        gain.setValue (0.7f);
+        gain.setValue (sent);
+        EXPECT_EQ (gain.getValue(), held);
+    }
 }
 
 TEST_F (ParameterTest, ValuesOutsideTheRangeRaiseNoFrameworkAssertion)

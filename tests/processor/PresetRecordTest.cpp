@@ -129,14 +129,22 @@ TEST (PresetRecordWrite, NumberTexts)
         { 2.0e6f, "2.0e6" }, { 12.5f, "12.5" }, { -0.75f, "-0.75" },
     };
 
+    // Parameters hold only 0..1; the amp switch's memory carries the other numbers.
     RecordedProcessor recorded;
     for (const auto& [value, text] : cases)
     {
         SCOPED_TRACE (text);
-        recorded.set (ParameterIndex::gain, value);
+        const bool inRange = value >= 0.0f && value <= 1.0f;
+        if (inRange)
+            recorded.set (ParameterIndex::gain, value);
+        recorded->setAmpCabMemory ({ { { value, 0.0f }, { 0.0f, 0.0f }, { 0.0f, 0.0f } } });
         juce::XmlElement record ("Kelvorn_Preset");
         recorded->writePresetXml (record);
-        EXPECT_EQ (record.getStringAttribute ("Gain"), text);
+        if (inRange)
+        {
+            EXPECT_EQ (record.getStringAttribute ("Gain"), text);
+        }
+        EXPECT_EQ (record.getStringAttribute ("ampCab_amp0"), text);
     }
 }
 
@@ -291,8 +299,10 @@ TEST (PresetRecordApply, NonFiniteValuesAndNonNumbersReadAsZero)
     const std::pair<const char*, float> cases[] = {
         { "nan", 0.0f },    { "NaN", 0.0f },     { "-nan", 0.0f },      { "inf", 0.0f },     { "-inf", 0.0f },
         { "Infinity", 0.0f }, { "1e999", 0.0f }, { "-1e999", 0.0f },    { "1e39", 0.0f },    { "-3.5e38", 0.0f },
-        { "abc", 0.0f },    { "", 0.0f },        { "0.25xyz", 0.25f },  { "2.5", 2.5f },     { "3e38", 3.0e38f },
-        { "1e-400", 0.0f }, { " 0.75", 0.75f },
+        { "abc", 0.0f },    { "", 0.0f },        { "0.25xyz", 0.25f },  { " 0.75", 0.75f },  { "1e-400", 0.0f },
+        { "1e4294967297", 0.0f }, // JUCE's reader wraps the exponent and reads 10
+        // Every value is normalised: whatever lies outside 0..1 is held at the nearer end.
+        { "2.5", 1.0f },    { "3e38", 1.0f },    { "-0.5", 0.0f },      { "100", 1.0f },
     };
 
     for (const auto& [text, expected] : cases)
@@ -432,7 +442,7 @@ TEST (PresetFile, TheFilesBytes)
     recorded->presetName = juce::String::repeatedString ("Long ", 12).trimEnd();
     recorded.set (ParameterIndex::gain, 0.3f);
     ASSERT_TRUE (recorded->writePresetFile (file));
-    auto attributes = withValue (defaultRecord, "presetName", recorded->presetName.toStdString());
+    auto attributes = withValue (defaultRecord, "presetName", recorded->presetName.get().toStdString());
     attributes = withValue (attributes, "Gain", "0.300000011920929");
     EXPECT_EQ (fileBytes (file), presetFileText (attributes));
 
@@ -528,12 +538,18 @@ TEST (PresetFile, TextsTheXmlReaderCannotTakeSafelyAreNotParsed)
         { "ends inside a UTF-8 character", start + " x=\"\xF0\x9F" },
         { "lead byte without its continuation", start + " x=\"\xE2\x82\"/>" },
         { "stray continuation byte", start + " x=\"\x80\"/>" },
+        // The reader skips an instruction among the children, steps back and loops for ever.
+        { "processing instruction before text", "<t><?" "?>x" },
+        { "processing instruction among the children", start + "><?pi?>text</Kelvorn_Preset>" },
+        { "second declaration", declaration + start + ">" + declaration + "x</Kelvorn_Preset>" },
     };
     const std::pair<const char*, std::string> accepted[] = {
         { "children", children },
         { "64 tags opened", start + ">" + [] { std::string s; for (int i = 0; i < 63; ++i) s += "<a/>"; return s; }() + "</Kelvorn_Preset>" },
         { "complete hexadecimal reference", start + " x=\"&#x41;\"/>" },
         { "nine hexadecimal digits", start + " x=\"&#x123456789\"/>" },
+        { "declaration after blanks", " \r\n\t" + declaration + start + "/>" },
+        { "instruction text inside a value", start + " x=\"&lt;?pi?&gt;\"/>" },
     };
 
     for (const bool applied : { false, true })

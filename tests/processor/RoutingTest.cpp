@@ -112,7 +112,8 @@ TEST_F (RoutingTest, ValuesSentToTheEngines)
         { ParameterIndex::ampMode, 1.0f, 4.0 },       { ParameterIndex::gain, 0.3f, static_cast<double> (0.3f) },
         { ParameterIndex::enable, 0.0f, 0.0 },        { ParameterIndex::boostEnable, 1.0f, 1.0 },
         { ParameterIndex::level, 0.8f, static_cast<double> (0.8f) },
-        { ParameterIndex::blendLevel, 1.5f, 1.5 },    // normalised values go unclamped
+        { ParameterIndex::blendLevel, 1.5f, 1.0 },    // normalised values are held within 0..1
+        { ParameterIndex::blendLevel, 1.0e30f, 1.0 }, { ParameterIndex::level, -2.0f, 0.0 },
         { ParameterIndex::gainType, 1.5f, 2.0 },      // plain values through the clamped range
     };
 
@@ -215,9 +216,10 @@ TEST_F (RoutingTest, CabinetChoices)
         { seventh * 3.0f, 3, 1.0 }, { seventh * 4.0f, 4, 1.0 }, { seventh * 5.0f, 5, 1.0 },
         { seventh * 6.0f, none, 1.0 }, // the user's file, none loaded yet
         { seventh * 7.0f, none, 0.0 }, { 1.0f, none, 0.0 },     { 1.1f, none, 0.0 },
-        { -0.1f, 0, 1.0 },          { -0.15f, none, 1.0 },      { 8.0f / 7.0f, none, 1.0 },
-        { 1.0e30f, none, 1.0 },     { std::numeric_limits<float>::quiet_NaN(), none, 1.0 },
-        { std::numeric_limits<float>::infinity(), none, 1.0 },
+        // Values outside 0..1 are held at the nearer end.
+        { -0.1f, 0, 1.0 },          { -0.15f, 0, 1.0 },         { 8.0f / 7.0f, none, 0.0 },
+        { 1.0e30f, none, 0.0 },     { std::numeric_limits<float>::infinity(), none, 0.0 },
+        { -std::numeric_limits<float>::infinity(), 0, 1.0 },
     };
 
     prepare();
@@ -238,6 +240,20 @@ TEST_F (RoutingTest, CabinetChoices)
             EXPECT_EQ (recorded->irLength, static_cast<int> (builtInSamples (c.builtIn).size()));
         }
         EXPECT_TRUE (sent (ParameterIndex::cabinet).empty()) << "CAB itself is no engine input";
+    }
+}
+
+TEST_F (RoutingTest, NaNChangesNothing)
+{
+    prepare();
+    for (int index = 0; index < numParameters; ++index)
+    {
+        SCOPED_TRACE (index);
+        const float before = recorded.get (index);
+        recorded.log.calls.clear();
+        recorded.set (index, std::numeric_limits<float>::quiet_NaN());
+        EXPECT_TRUE (recorded.log.calls.empty()) << "the engines were called";
+        EXPECT_EQ (recorded.get (index), before);
     }
 }
 

@@ -72,6 +72,10 @@ std::optional<std::string> renderThroughPlugin (const RenderOptions& options, co
         return std::string ("IN must be mono or stereo");
 
     outputRate = options.rate.value_or (inputRate);
+    if (! KelvornAudioProcessor::isUsableSampleRate (outputRate))
+        return "the plug-in runs at " + juce::String (KelvornAudioProcessor::minSampleRate).toStdString() + " to "
+               + juce::String (KelvornAudioProcessor::maxSampleRate).toStdString() + " Hz, not "
+               + juce::String (outputRate).toStdString();
 
     juce::File documents; // empty: the system's common documents folder
     if (! options.documentsPath.empty())
