@@ -1,0 +1,11 @@
+// The main of the GUI suites: JUCE's message manager lives on the thread that runs the tests, as it
+// does on a host's message thread.
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+int main (int argc, char** argv)
+{
+    testing::InitGoogleTest (&argc, argv);
+    const juce::ScopedJuceInitialiser_GUI messageManager;
+    return RUN_ALL_TESTS();
+}
