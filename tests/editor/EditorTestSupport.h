@@ -79,10 +79,11 @@ protected:
         processor.removeListener (&host);
     }
 
-    /** Opens the editor and lets the message loop deliver what it posted on opening. */
+    /** Opens and shows the editor and lets the message loop deliver what it posted on opening. */
     void openEditor()
     {
         editor = std::make_unique<KelvornAudioProcessorEditor> (processor);
+        editor->setVisible (true);
         dispatchPendingMessages();
     }
 
