@@ -2,6 +2,7 @@
 // would, from the command line.
 #include "AudioFiles.h"
 #include "DemoPhrase.h"
+#include "EditorSnapshot.h"
 #include "EngineRender.h"
 #include "PluginRender.h"
 #include "RenderOptions.h"
@@ -25,6 +26,14 @@ int main (int argc, char* argv[])
     RenderOptions options;
     if (auto error = parseRenderOptions (args, options))
         return fail (*error);
+
+    if (options.editorMode)
+    {
+        if (auto error = snapshotEditor (options))
+            return fail (*error);
+        std::cout << "kelvorn-render: wrote " << fileFromArgument (options.outputPath).getFullPathName() << '\n';
+        return 0;
+    }
 
     LoadedAudio input;
     if (options.demo)
