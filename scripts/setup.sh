@@ -11,7 +11,7 @@ packages=(
     libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev libcurl4-gnutls-dev
     libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
     xvfb xauth lilv-utils
-    fonts-bebas-neue fonts-open-sans
+    fonts-open-sans
 )
 
 missing=()

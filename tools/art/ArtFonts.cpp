@@ -8,7 +8,7 @@ struct FontFile
     const char* package;
 };
 
-constexpr FontFile displayFile { "/usr/share/fonts/opentype/bebas-neue/BebasNeue-Bold.otf", "fonts-bebas-neue" };
+constexpr FontFile displayFile { "/usr/share/fonts/truetype/open-sans/OpenSans-ExtraBold.ttf", "fonts-open-sans" };
 constexpr FontFile labelFile { "/usr/share/fonts/truetype/open-sans/OpenSans-CondBold.ttf", "fonts-open-sans" };
 
 juce::Typeface::Ptr loadTypeface (const FontFile& file, juce::String& error)

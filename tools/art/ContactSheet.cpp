@@ -10,6 +10,7 @@ constexpr int gap = 20;
 constexpr int editorWidth = 525, editorHeight = 841;
 constexpr int faceX = 20, faceY = 150, logoX = 187, logoY = 751;
 const juce::Colour editorBackground (0xff23262e);
+const juce::Colour aboutPanel (0xff393a3c); // the about panel the second logo sits on
 const juce::Colour sheetBackground (0xff8a8a8a);
 
 const juce::Image& find (const std::vector<ArtImage>& images, const char* name)
@@ -88,9 +89,12 @@ juce::Image drawContactSheet (const std::vector<ArtImage>& images)
     }
 
     g.setColour (editorBackground);
-    g.fillRect (sideX - 4, y - 4, logoWidth + 8, 2 * logoHeight + gap + 8);
+    g.fillRect (sideX - gap / 2, y - gap / 2, logoWidth + gap, logoHeight + gap);
     g.drawImageAt (find (images, "editorLogoImage"), sideX, y);
-    g.drawImageAt (find (images, "aboutLogoImage"), sideX, y + logoHeight + gap);
+    y += logoHeight + gap;
+    g.setColour (aboutPanel);
+    g.fillRect (sideX - gap / 2, y - gap / 2, logoWidth + gap, logoHeight + gap);
+    g.drawImageAt (find (images, "aboutLogoImage"), sideX, y);
 
     const auto& knobs = find (images, "knobStripImage");
     const int gridY = editorHeight + 2 * gap;

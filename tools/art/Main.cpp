@@ -96,7 +96,15 @@ int main (int argc, char* argv[])
     if (error.isNotEmpty())
         return fail (error);
 
-    const auto images = drawPedalArt (fonts);
+    std::vector<ArtImage> images;
+    try
+    {
+        images = drawPedalArt (fonts);
+    }
+    catch (const std::exception& e)
+    {
+        return fail (e.what());
+    }
     const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (args[args.size() - 1]);
 
     if (sheet)
