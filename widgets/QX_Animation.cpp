@@ -26,3 +26,9 @@ void QX_Animation::paint (juce::Graphics& g)
     velquor::filmstrip::drawFrame (g, filmStrip, velquor::filmstrip::frameIndex (*this, numFrames), frameWidth,
                                    frameHeight, getLocalBounds());
 }
+
+// The framework slider steps its value with the arrow keys; an indicator takes no input at all.
+bool QX_Animation::keyPressed (const juce::KeyPress&)
+{
+    return false;
+}

@@ -25,4 +25,10 @@ void QX_Knob::paint (juce::Graphics& g)
     filmstrip::drawFrame (g, filmStrip, filmstrip::frameIndex (*this, numFrames), frameWidth, frameHeight,
                           getLocalBounds());
 }
+
+// The framework slider steps its value with the arrow keys; here they belong to the host.
+bool QX_Knob::keyPressed (const juce::KeyPress&)
+{
+    return false;
+}
 } // namespace velquor

@@ -17,6 +17,9 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    /** Consumes no key, so every key goes on to the parent (and the host). */
+    bool keyPressed (const juce::KeyPress&) override;
+
     const juce::Image filmStrip;
     const int numFrames;
     const int frameWidth;

@@ -39,6 +39,8 @@ TEST (QX_Knob, FrameSizeIsTheStripWidthAndAnEvenShareOfItsHeight)
         { 41, 84, 2, 41, 42 },         // the boost LED
         { 41, 126, 3, 41, 42 },        // the activity LED
         { 10, 31, 3, 10, 10 },         // leftover rows belong to no frame
+        { 10, 31, 0, 10, 31 },         // no frames or fewer count as one: no division by zero
+        { 10, 31, -4, 10, 31 },
     };
     for (const auto& c : cases)
     {
@@ -130,10 +132,7 @@ TEST (QX_Knob, NullStripGivesEmptyFramesAndPaintsNothing)
     setUpAsKnob (knob);
     knob.setSize (20, 20);
     knob.setValue (0.7, juce::dontSendNotification);
-    const auto image = widgetpixels::paint (knob);
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            ASSERT_EQ (image.getPixelAt (x, y).getARGB(), 0u) << x << ", " << y;
+    EXPECT_EQ (widgetpixels::firstDrawnPixel (widgetpixels::paint (knob)), std::nullopt);
 }
 
 TEST (QX_Knob, HasNoTextBoxAndWantsFocus)
@@ -165,4 +164,19 @@ TEST (QX_Knob, DestroyingAKnobClosesAnOpenPopupMenuWithoutAChoice)
     dispatchPendingMessages();
     EXPECT_EQ (result, 0);
     EXPECT_EQ (otherWindow.getNumChildComponents(), 0);
+}
+
+TEST (QX_Knob, ArrowKeysAreLeftToTheParent)
+{
+    velquor::QX_Knob knob (widgetpixels::makeStrip (3, 2, knobFrames), knobFrames);
+    setUpAsKnob (knob);
+    knob.setValue (0.5, juce::dontSendNotification);
+    const auto before = knob.getValue();
+
+    for (const auto key : { juce::KeyPress::upKey, juce::KeyPress::downKey, juce::KeyPress::leftKey, juce::KeyPress::rightKey })
+    {
+        SCOPED_TRACE (key);
+        EXPECT_FALSE (static_cast<juce::Component&> (knob).keyPressed (juce::KeyPress (key)));
+        EXPECT_EQ (knob.getValue(), before);
+    }
 }

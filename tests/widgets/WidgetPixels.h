@@ -39,6 +39,16 @@ inline juce::Image paint (juce::Component& component)
     return image;
 }
 
+/** The first pixel that is not fully transparent, if any: nothing was drawn when there is none. */
+inline std::optional<juce::Point<int>> firstDrawnPixel (const juce::Image& image)
+{
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getARGB() != 0)
+                return juce::Point<int> (x, y);
+    return std::nullopt;
+}
+
 /** The frame whose colour every pixel of `image` has, if there is one. */
 inline std::optional<int> shownFrame (const juce::Image& image, int frames)
 {
