@@ -319,12 +319,7 @@ juce::String KelvornAudioProcessorEditor::userCabinetItemText()
 
 void KelvornAudioProcessorEditor::lookUpShownPreset()
 {
-    const auto selectPosition = [this] (int index) {
-        presetMenu.currentIndex = index;
-        presetMenu.setText (presetMenu.presetNames[index], juce::sendNotificationAsync);
-    };
-
-    selectPosition (0);
+    presetMenu.selectIndex (0);
 
     const bool freshInstance = audioProcessor.currentPresetIndex == 0.0f && audioProcessor.presetName.isEmpty();
     shownPresetName = freshInstance ? initPresetName : audioProcessor.presetName;
@@ -341,8 +336,9 @@ void KelvornAudioProcessorEditor::lookUpShownPreset()
     }
 
     audioProcessor.currentPresetIndex = static_cast<float> (index);
-    selectPosition (index);
+    presetMenu.selectIndex (index);
 
+    // The start-up preset's road shows its name plain.
     if (! freshInstance)
         presetMenu.setModified (audioProcessor.presetModified);
 }
