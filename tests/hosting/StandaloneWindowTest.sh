@@ -1,6 +1,6 @@
 #!/bin/sh
 # The Standalone application opens its window with the plug-in's editor in it. Run on a private X
-# display (xvfb-run) and a private /opt (PrivateOpt.sh); the application keeps its audio settings in
+# display (PrivateDisplay.sh) and a private /opt (PrivateOpt.sh); the application keeps its audio settings in
 # the home folder, so it gets an empty one of its own too.
 set -eu
 app=$1
