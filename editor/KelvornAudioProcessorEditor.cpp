@@ -319,29 +319,14 @@ juce::String KelvornAudioProcessorEditor::userCabinetItemText()
 
 void KelvornAudioProcessorEditor::lookUpShownPreset()
 {
-    const auto selectPosition = [this] (int index) {
-        presetMenu.currentIndex = index;
-        presetMenu.setText (presetMenu.presetNames[index], juce::sendNotificationAsync);
-    };
-
-    selectPosition (0);
+    presetMenu.selectIndex (0);
 
     const bool freshInstance = audioProcessor.currentPresetIndex == 0.0f && audioProcessor.presetName.isEmpty();
     shownPresetName = freshInstance ? initPresetName : audioProcessor.presetName;
 
-    // No match falls back to the second entry, as the preset bar's save does.
-    int index = 1;
-    for (int i = 0; i < presetMenu.presetFiles.size(); ++i)
-    {
-        if (presetMenu.presetNames[i] == shownPresetName)
-        {
-            index = i;
-            break;
-        }
-    }
-
+    const auto index = presetMenu.positionOfName (shownPresetName);
     audioProcessor.currentPresetIndex = static_cast<float> (index);
-    selectPosition (index);
+    presetMenu.selectIndex (index);
 
     if (! freshInstance)
         presetMenu.setModified (audioProcessor.presetModified);
