@@ -324,17 +324,7 @@ void KelvornAudioProcessorEditor::lookUpShownPreset()
     const bool freshInstance = audioProcessor.currentPresetIndex == 0.0f && audioProcessor.presetName.isEmpty();
     shownPresetName = freshInstance ? initPresetName : audioProcessor.presetName;
 
-    // No match falls back to the second entry, as the preset bar's save does.
-    int index = 1;
-    for (int i = 0; i < presetMenu.presetFiles.size(); ++i)
-    {
-        if (presetMenu.presetNames[i] == shownPresetName)
-        {
-            index = i;
-            break;
-        }
-    }
-
+    const auto index = presetMenu.positionOfName (shownPresetName);
     audioProcessor.currentPresetIndex = static_cast<float> (index);
     presetMenu.selectIndex (index);
 

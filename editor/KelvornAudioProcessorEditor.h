@@ -2,6 +2,7 @@
 
 #include "KelvornAudioProcessor.h"
 #include "OrvanelLookAndFeel.h"
+#include "PresetDialogs.h"
 #include "QX_Animation.h"
 #include "QX_ImageButton.h"
 #include "QX_Knob.h"
@@ -60,6 +61,9 @@ public:
 
     static constexpr int refreshIntervalMs = 50;
 
+    /** Replaces the save panel and OK/Cancel boxes the preset bar asks with (tests answer them). */
+    void setPresetDialogs (std::unique_ptr<PresetDialogs> dialogs);
+
 private:
     /** The menu item of a normalised AMP or CAB value: the product in single precision, truncated. */
     static int ampMenuIdFor (float amp);
@@ -75,6 +79,13 @@ private:
     // The preset bar's handlers (EditorPresetBar.cpp).
     void presetMenuChanged();
     void presetBarButtonClicked (juce::Button* button);
+    void askForPresetFileToSave();
+    void presetFileChosen (const juce::File& chosen);
+    void savePreset (const juce::File& file);
+    void askToDeletePreset();
+    void presetDeleted (int deletedIndex);
+    void askToResetPreset();
+    void resetPreset();
 
     KelvornAudioProcessor& audioProcessor;
     velquor::OrvanelLookAndFeel editorLookAndFeel;
@@ -97,9 +108,11 @@ private:
     int faceOffsetX = 20;
     juce::String shownPresetName;
 
-    // The open "Load IR File" panel. Declared last so it goes first: a panel still open when the
-    // editor closes is dismissed without calling back into what is already gone.
+    // The open "Load IR File" panel and the preset bar's questions. Declared last so they go first:
+    // a panel still open when the editor closes is dismissed without calling back into what is
+    // already gone.
     std::unique_ptr<juce::FileChooser> irFileChooser;
+    std::unique_ptr<PresetDialogs> presetDialogs = std::make_unique<NativePresetDialogs>();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvornAudioProcessorEditor)
 };

@@ -43,6 +43,12 @@ juce::String QX_PresetMenu::nameAt (int index) const
     return presetNames[index]; // StringArray gives an empty text outside its range
 }
 
+int QX_PresetMenu::positionOfName (const juce::String& name) const
+{
+    const auto found = presetNames.indexOf (name); // exact: letter case counts
+    return found >= 0 ? found : 1;
+}
+
 void QX_PresetMenu::selectIndex (int index)
 {
     currentIndex = index;

@@ -44,6 +44,10 @@ public:
     /** presetNames[index], or an empty text when index lies outside the list. */
     juce::String nameAt (int index) const;
 
+    /** The first position whose name is exactly `name` (letter case included), or 1, the second
+        entry, when there is none. */
+    int positionOfName (const juce::String& name) const;
+
     /** currentIndex = index, then its name as the shown text, notifying asynchronously. */
     void selectIndex (int index);
 
