@@ -20,9 +20,9 @@ int frameIndex (juce::Slider& slider, int numFrames)
     // Truncated, never rounded to the nearest frame. The knobs' step is 1/127 in single precision,
     // a hair below the true 1/127, so k steps land a few float roundings short of frame k: that
     // shortfall (a millionth, relative) and nothing more is forgiven.
-    const auto position = static_cast<float> (numFrames - 1) * clamped;
-    const auto index = static_cast<int> (static_cast<double> (position) * (1.0 + 1.0e-6));
-    return juce::jlimit (0, juce::jmax (0, numFrames - 1), index);
+    const auto lastFrame = juce::jmax (0, numFrames - 1);
+    const auto position = static_cast<float> (lastFrame) * clamped;
+    return static_cast<int> (juce::jmin (static_cast<double> (lastFrame), static_cast<double> (position) * (1.0 + 1.0e-6)));
 }
 
 void drawFrame (juce::Graphics& g, const juce::Image& strip, int index, int frameWidth, int frameHeight,

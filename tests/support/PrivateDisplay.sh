@@ -2,11 +2,11 @@
 # Runs a command with an X server of its own: Xvfb picks a free display number itself (-displayfd),
 # so any number of these may start at once, as CTest starts tests in parallel; xvfb-run -a guesses a
 # free number and two runs starting together can end up sharing one server, which dies with the
-# first of them.
+# first of them. -terminate ends the server with its last client, even if this script is killed.
 set -eu
 
 dir=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >"$dir/log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -terminate 3>"$dir/display" >"$dir/log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$dir"' EXIT
 

@@ -135,9 +135,11 @@ TEST (QX_Knob, NullStripGivesEmptyFramesAndPaintsNothing)
     EXPECT_EQ (widgetpixels::firstDrawnPixel (widgetpixels::paint (knob)), std::nullopt);
 }
 
-TEST (QX_Knob, HasNoTextBoxAndWantsFocus)
+TEST (QX_Knob, SharesTheStripsPixelsHasNoTextBoxAndWantsFocus)
 {
-    const velquor::QX_Knob knob (widgetpixels::makeStrip (3, 2, 3), 3);
+    const auto strip = widgetpixels::makeStrip (3, 2, 3);
+    const velquor::QX_Knob knob (strip, 3);
+    EXPECT_EQ (knob.filmStrip.getPixelData(), strip.getPixelData()); // eight knobs, one decoded strip
     EXPECT_EQ (knob.getTextBoxPosition(), juce::Slider::NoTextBox);
     EXPECT_EQ (knob.getNumChildComponents(), 0);
     EXPECT_TRUE (knob.getWantsKeyboardFocus());
