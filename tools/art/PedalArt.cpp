@@ -98,6 +98,16 @@ juce::ColourGradient litFromTopLeft (juce::Rectangle<float> area, juce::Colour l
     return { light, area.getTopLeft(), dark, area.getBottomRight(), false };
 }
 
+// Polished metal: a bright and a dark band across the part, as a curved surface mirrors a room.
+juce::ColourGradient chrome (juce::Rectangle<float> area)
+{
+    juce::ColourGradient metal (chromeLight, area.getTopLeft(), chromeMid, area.getBottomRight(), false);
+    metal.addColour (0.38, juce::Colour (0xffc3c8ce));
+    metal.addColour (0.52, chromeDark);
+    metal.addColour (0.8, chromeMid);
+    return metal;
+}
+
 void drawText (juce::Graphics& g, const juce::String& text, juce::Font font, juce::Colour colour,
                juce::Rectangle<float> area, juce::Justification justification)
 {
@@ -157,7 +167,7 @@ void drawSwitch (juce::Graphics& g, juce::Rectangle<float> area, int position)
     discShadow (g, c, 8.5f, 2.5f, 1.5f, 0.5f);
 
     const auto nut = hexagon (c, 9.0f, pi / 6.0f);
-    g.setGradientFill (litFromTopLeft (nut.getBounds(), chromeLight, chromeDark));
+    g.setGradientFill (chrome (nut.getBounds()));
     g.fillPath (nut);
     g.setColour (rimDark.withAlpha (0.8f));
     g.strokePath (nut, juce::PathStrokeType (0.8f));
@@ -206,7 +216,7 @@ void drawLed (juce::Graphics& g, juce::Rectangle<float> area, LedState state)
         g.fillEllipse (circle (c, halo));
     }
     discShadow (g, c, bezel, 2.0f, 1.2f, 0.5f);
-    g.setGradientFill (litFromTopLeft (circle (c, bezel), chromeLight, chromeDark));
+    g.setGradientFill (chrome (circle (c, bezel)));
     g.fillEllipse (circle (c, bezel));
     g.setColour (juce::Colour (0xff15181b));
     g.fillEllipse (circle (c, lens + 1.0f));
@@ -231,7 +241,7 @@ void drawFootSwitch (juce::Graphics& g, juce::Rectangle<float> area, const ArtFo
 
     // Hex nut and washer.
     const auto nut = hexagon (c, 33.0f, 0.0f);
-    g.setGradientFill (litFromTopLeft (nut.getBounds(), juce::Colour (0xffc9ced4), juce::Colour (0xff32363c)));
+    g.setGradientFill (chrome (nut.getBounds()));
     g.fillPath (nut);
     g.setColour (rimDark);
     g.strokePath (nut, juce::PathStrokeType (1.0f));
@@ -392,7 +402,7 @@ void drawRecess (juce::Graphics& g, juce::Rectangle<float> well, float radius)
 void drawScrew (juce::Graphics& g, juce::Point<float> c)
 {
     discShadow (g, c, 4.5f, 1.5f, 1.0f, 0.5f);
-    g.setGradientFill (litFromTopLeft (circle (c, 4.5f), chromeLight, chromeDark));
+    g.setGradientFill (chrome (circle (c, 4.5f)));
     g.fillEllipse (circle (c, 4.5f));
     g.setColour (juce::Colour (0xff2a2e33));
     g.drawLine ({ c.translated (-3.0f, -1.5f), c.translated (3.0f, 1.5f) }, 1.2f);
