@@ -2,6 +2,7 @@
 #include "EditorTestSupport.h"
 
 #include <cmath>
+#include <chrono>
 #include <thread>
 
 namespace
@@ -223,8 +224,11 @@ TEST_F (EditorLifetime, StaysWholeWhileAnotherThreadAutomatesEveryParameterAndAu
     std::thread automation ([&] {
         juce::Random random (7);
         while (running)
+        {
             for (int i = 0; i < numParameters; ++i)
                 parameter (i).setValueNotifyingHost (random.nextFloat());
+            std::this_thread::sleep_for (std::chrono::milliseconds (1)); // a host's automation rate, not a flood
+        }
     });
     std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, block);
@@ -250,8 +254,10 @@ TEST_F (EditorLifetime, StaysWholeWhileAnotherThreadAutomatesEveryParameterAndAu
     // Meanwhile the user plays the face and the refresh follows the automation.
     auto& knob = child<juce::Slider> ("gainSlider");
     auto& cabMenu = child<juce::ComboBox> ("cabMenu");
-    const auto end = juce::Time::getMillisecondCounter() + 1000;
-    for (int step = 0; juce::Time::getMillisecondCounter() < end; ++step)
+    // At least a second and 50 blocks, however busy the machine; at most 20 seconds.
+    const auto start = juce::Time::getMillisecondCounter();
+    const auto elapsed = [start] { return juce::Time::getMillisecondCounter() - start; };
+    for (int step = 0; (elapsed() < 1000 || blocks < 50) && elapsed() < 20000; ++step)
     {
         knob.setValue ((step % 128) / 127.0, juce::sendNotificationSync);
         cabMenu.setSelectedId (1 + step % 8, juce::sendNotificationSync);
@@ -264,7 +270,7 @@ TEST_F (EditorLifetime, StaysWholeWhileAnotherThreadAutomatesEveryParameterAndAu
     audio.join();
 
     EXPECT_TRUE (allFinite);
-    EXPECT_GT (blocks.load(), 10);
+    EXPECT_GE (blocks.load(), 50);
     for (int i = 0; i < numParameters; ++i)
     {
         const float value = parameter (i).getValue();

@@ -6,9 +6,23 @@ set -eu
 app=$1
 
 home=$(mktemp -d)
+
+# The private server ends with its last client: one client stays connected throughout, so the
+# short-lived window queries below never end it before the application has connected.
+xprop -root -spy >"$home/watch" 2>&1 &
+watcher=$!
+while [ ! -s "$home/watch" ] && kill -0 "$watcher" 2>/dev/null; do sleep 0.05; done
+
 HOME=$home "$app" >"$home/log" 2>&1 &
 pid=$!
-cleanup() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$home"; }
+cleanup()
+{
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    kill "$watcher" 2>/dev/null || true
+    wait "$watcher" 2>/dev/null || true
+    rm -rf "$home"
+}
 trap cleanup EXIT
 
 # The window is named after the plug-in; once laid out it holds the 525 x 841 editor and the frame
