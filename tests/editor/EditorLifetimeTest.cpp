@@ -54,7 +54,19 @@ protected:
     DesktopWindow window;
 };
 
-TEST_F (EditorWindow, ChoosingAResponseFileLoadsItAndSelectsTheUserCabinet)
+/** The tests answer JUCE's own "Load IR File" panel. Where a desktop chooser program is installed
+    the panel is that program's, which no test can answer. */
+class ResponsePanel : public EditorWindow
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::FileChooser::isPlatformDialogAvailable())
+            GTEST_SKIP() << "a desktop file chooser is installed; these tests answer JUCE's own panel only";
+    }
+};
+
+TEST_F (ResponsePanel, ChoosingAResponseFileLoadsItAndSelectsTheUserCabinet)
 {
     juce::AudioBuffer<float> response (1, 32);
     response.clear();
@@ -94,7 +106,7 @@ TEST_F (EditorWindow, ChoosingAResponseFileLoadsItAndSelectsTheUserCabinet)
     EXPECT_FALSE (processor.presetModified);
 }
 
-TEST_F (EditorWindow, CancellingTheResponseFileStillSelectsTheUserCabinet)
+TEST_F (ResponsePanel, CancellingTheResponseFileStillSelectsTheUserCabinet)
 {
     openInWindow();
     automate (ParameterIndex::cabinet, 0.0f);
@@ -113,7 +125,7 @@ TEST_F (EditorWindow, CancellingTheResponseFileStillSelectsTheUserCabinet)
     EXPECT_EQ (openModalComponents(), 0);
 }
 
-TEST_F (EditorWindow, ClosingTheEditorWhileTheResponsePanelIsOpenDismissesIt)
+TEST_F (ResponsePanel, ClosingTheEditorWhileTheResponsePanelIsOpenDismissesIt)
 {
     openInWindow();
     automate (ParameterIndex::cabinet, 0.0f);
