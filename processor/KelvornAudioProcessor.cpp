@@ -1,5 +1,6 @@
 #include "KelvornAudioProcessor.h"
 
+#include "KelvornAudioProcessorEditor.h"
 #include "PresetFolders.h"
 
 KelvornAudioProcessor::KelvornAudioProcessor (const juce::File& documentsRoot)
@@ -158,7 +159,7 @@ bool KelvornAudioProcessor::isMidiEffect() const { return false; }
 // The engines keep their filter states, delay lines and convolution history.
 void KelvornAudioProcessor::reset() {}
 
-juce::AudioProcessorEditor* KelvornAudioProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+juce::AudioProcessorEditor* KelvornAudioProcessor::createEditor() { return new KelvornAudioProcessorEditor (*this); }
 bool KelvornAudioProcessor::hasEditor() const { return true; }
 
 int KelvornAudioProcessor::getNumPrograms() { return 1; }

@@ -125,7 +125,23 @@ bool KelvornAudioProcessor::writePresetFile (const juce::File& file) const
 {
     juce::XmlElement record (PresetRecord::tagName);
     writePresetXml (record);
-    return record.writeTo (file, {}); // JUCE's default text form: CR LF, wrapped after 60 characters
+    const auto text = record.toString ({}); // JUCE's default text form: CR LF, wrapped after 60 characters
+    const auto size = text.getNumBytesAsUTF8();
+
+    // As XmlElement::writeTo does, through a temporary file beside the target, but that would take
+    // a short write (a full disk, a file-size limit) for success and replace a good preset with
+    // the truncated text: the target is replaced only once the whole text is in the temporary file.
+    juce::TemporaryFile temporary (file);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk() || ! out.write (text.toRawUTF8(), size))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temporary.getFile().getSize() == static_cast<juce::int64> (size) && temporary.overwriteTargetFileWithTemporary();
 }
 
 void KelvornAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

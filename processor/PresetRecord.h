@@ -14,6 +14,7 @@ constexpr const char* tagName = "Kelvorn_Preset";
 
 /** Preset files are "*.ovpreset"; "00 - INIT" is applied when the processor starts. */
 constexpr const char* fileWildcard = "*.ovpreset";
+constexpr const char* fileExtension = ".ovpreset";
 constexpr const char* startUpPresetName = "00 - INIT";
 
 /** The record's format version, written and not read: every record so far reads the same way. */

@@ -10,7 +10,7 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev
     libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev libcurl4-gnutls-dev
     libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
-    xvfb xauth lilv-utils
+    xvfb xauth x11-utils lilv-utils
     fonts-open-sans
 )
 

@@ -2,6 +2,7 @@
 // validator checks them. HOME points at a temporary folder whose .lv2 holds a copy of the built LV2
 // bundle, since JUCE's LV2 host searches ~/.lv2 and the system folders only. The plug-in keeps its
 // folder tree in /opt, so the program runs only with a private, empty /opt (tests/hosting/PrivateOpt.sh).
+#include "DesktopWindow.h"
 #include "KelvornAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -646,6 +647,20 @@ TEST_P (HostingTest, SettingsSurvivePreparationProcessingSavingAndRestoring)
     ASSERT_TRUE (sameOutput (*reopened, direct, 2, 512, 6));
     EXPECT_TRUE (holds (*reopened, GetParam(), expected));
     reopened->releaseResources();
+}
+
+TEST_P (HostingTest, ShowsTheAmplifierFaceAsItsEditor)
+{
+    tolerateBareXServer(); // the LV2 host embeds the editor in an X window of its own
+    auto instance = loadPlugin();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->hasEditor());
+
+    // The host's window around the plug-in's own editor takes that editor's fixed size.
+    const std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 525);
+    EXPECT_EQ (editor->getHeight(), 841);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostingTest, ::testing::Values (Format::vst3, Format::lv2), formatName);

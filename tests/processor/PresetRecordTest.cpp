@@ -1,5 +1,6 @@
 // The preset record: its attributes and their texts, applying it, host-state blocks, preset files,
 // the user response file's relative path, and texts the XML reader must not be given.
+#include "FileSizeLimit.h"
 #include "PresetTestSupport.h"
 #include "RecordedProcessor.h"
 
@@ -450,6 +451,30 @@ TEST (PresetFile, TheFilesBytes)
     reader->loadPresetFile (file);
     EXPECT_EQ (reader->presetName, recorded->presetName);
     EXPECT_EQ (reader.get (ParameterIndex::gain), 0.3f);
+}
+
+TEST (PresetFile, AWriteThatComesUpShortFailsAndLeavesTheOldFile)
+{
+    RecordedProcessor recorded;
+    TemporaryFolder folder;
+    const auto file = folder.file ("Kept.ovpreset");
+    recorded->presetName = "Kept";
+    ASSERT_TRUE (recorded->writePresetFile (file));
+    const auto before = fileBytes (file);
+
+    // Room for part of the text only, as on a nearly full disk.
+    for (const auto room : { 0, 16, static_cast<int> (before.size()) - 1 })
+    {
+        SCOPED_TRACE (room);
+        recorded.set (ParameterIndex::gain, 0.3f);
+        {
+            const FileSizeLimit fullDisk (static_cast<rlim_t> (room));
+            ASSERT_TRUE (fullDisk.isActive());
+            EXPECT_FALSE (recorded->writePresetFile (file));
+        }
+        EXPECT_EQ (fileBytes (file), before);
+        EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary file left";
+    }
 }
 
 TEST (PresetFile, FilesThatAreNoPresetApplyNothing)

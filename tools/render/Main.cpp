@@ -2,6 +2,7 @@
 // would, from the command line.
 #include "AudioFiles.h"
 #include "DemoPhrase.h"
+#include "EditorSnapshot.h"
 #include "EngineRender.h"
 #include "PluginRender.h"
 #include "RenderOptions.h"
@@ -28,6 +29,14 @@ int main (int argc, char* argv[])
     if (options.help)
     {
         std::cout << renderHelp();
+        return 0;
+    }
+
+    if (options.editorMode)
+    {
+        if (auto error = snapshotEditor (options))
+            return fail (*error);
+        std::cout << "kelvorn-render: wrote " << fileFromArgument (options.outputPath).getFullPathName() << '\n';
         return 0;
     }
 

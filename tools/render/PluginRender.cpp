@@ -63,6 +63,46 @@ std::optional<std::string> writeStateFile (const std::string& path, const juce::
     return std::nullopt;
 }
 
+std::optional<std::string> checkPluginInputs (const RenderOptions& options, PluginInputs& inputs)
+{
+    if (! options.documentsPath.empty())
+    {
+        inputs.documents = fileFromArgument (options.documentsPath);
+        if (! inputs.documents.isDirectory())
+            return "--documents '" + options.documentsPath + "': no such folder";
+    }
+
+    if (! options.statePath.empty())
+        if (auto error = readStateFile (options.statePath, inputs.state))
+            return error;
+
+    if (! options.presetPath.empty())
+        if (auto error = checkPresetFile (options.presetPath, inputs.preset))
+            return error;
+
+    return std::nullopt;
+}
+
+void restorePluginInputs (KelvornAudioProcessor& processor, const PluginInputs& inputs)
+{
+    if (! inputs.state.isEmpty())
+        processor.setStateInformation (inputs.state.getData(), static_cast<int> (inputs.state.getSize()));
+    if (inputs.preset != juce::File())
+        processor.loadPresetFile (inputs.preset);
+}
+
+std::optional<std::string> applyParameterValues (KelvornAudioProcessor& processor, const RenderOptions& options)
+{
+    for (const auto& [id, value] : options.parameterValues)
+    {
+        auto* parameter = findHostParameter (processor, id);
+        if (parameter == nullptr)
+            return "the plug-in has no parameter '" + id + "'";
+        parameter->setValueNotifyingHost (value);
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> renderThroughPlugin (const RenderOptions& options, const juce::AudioBuffer<float>& input,
                                                 double inputRate, juce::AudioBuffer<float>& output, double& outputRate,
                                                 juce::MemoryBlock& savedState)
@@ -77,30 +117,16 @@ std::optional<std::string> renderThroughPlugin (const RenderOptions& options, co
                + juce::String (KelvornAudioProcessor::maxSampleRate).toStdString() + " Hz, not "
                + juce::String (outputRate).toStdString();
 
-    juce::File documents; // empty: the system's common documents folder
-    if (! options.documentsPath.empty())
-    {
-        documents = fileFromArgument (options.documentsPath);
-        if (! documents.isDirectory())
-            return "--documents '" + options.documentsPath + "': no such folder";
-    }
-
-    juce::MemoryBlock state;
-    if (! options.statePath.empty())
-        if (auto error = readStateFile (options.statePath, state))
-            return error;
-
-    juce::File preset;
-    if (! options.presetPath.empty())
-        if (auto error = checkPresetFile (options.presetPath, preset))
-            return error;
+    PluginInputs inputs; // no documents folder: the system's common documents folder
+    if (auto error = checkPluginInputs (options, inputs))
+        return error;
 
     if (! options.saveStatePath.empty() && ! fileFromArgument (options.saveStatePath).getParentDirectory().isDirectory())
         return "cannot write state '" + options.saveStatePath + "': no such folder";
 
     // The steps a host takes: construct, agree the bus layout, restore state, prepare, then
     // automate and play. A preset loaded from the editor would come at the same point here.
-    KelvornAudioProcessor processor (documents);
+    KelvornAudioProcessor processor (inputs.documents);
 
     const auto channelSet = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
@@ -109,21 +135,13 @@ std::optional<std::string> renderThroughPlugin (const RenderOptions& options, co
     if (! processor.setBusesLayout (layout))
         return std::string ("the plug-in refused the channel layout of IN");
 
-    if (! state.isEmpty())
-        processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-    if (preset != juce::File())
-        processor.loadPresetFile (preset);
+    restorePluginInputs (processor, inputs);
 
     processor.setRateAndBufferSizeDetails (outputRate, options.blockSize);
     processor.prepareToPlay (outputRate, options.blockSize);
 
-    for (const auto& [id, value] : options.parameterValues)
-    {
-        auto* parameter = findHostParameter (processor, id);
-        if (parameter == nullptr)
-            return "the plug-in has no parameter '" + id + "'";
-        parameter->setValueNotifyingHost (value);
-    }
+    if (auto error = applyParameterValues (processor, options))
+        return error;
 
     output.makeCopyOf (input);
     juce::MidiBuffer midi;

@@ -37,7 +37,8 @@ const char* renderUsage()
 {
     return "usage: kelvorn-render [--rate R] [--block N] [--documents DIR] [--state FILE] [--preset FILE] [--set ID=VALUE]..."
            " [--save-state FILE] (IN.wav | --demo) OUT.wav"
-           "  or  kelvorn-render --engine [--rate R] [--block N] [--input INDEX=VALUE]... [--ir FILE] (IN.wav | --demo) OUT.wav";
+           "  or  kelvorn-render --engine [--rate R] [--block N] [--input INDEX=VALUE]... [--ir FILE] (IN.wav | --demo) OUT.wav"
+           "  or  kelvorn-render --editor [--documents DIR] [--state FILE] [--preset FILE] [--set ID=VALUE]... OUT.png";
 }
 
 const char* renderHelp()
@@ -119,6 +120,10 @@ std::optional<std::string> parseRenderOptions (const std::vector<std::string>& a
         if (arg == "--engine")
         {
             options.engineMode = true;
+        }
+        else if (arg == "--editor")
+        {
+            options.editorMode = true;
         }
         else if (arg == "--demo")
         {
@@ -203,6 +208,16 @@ std::optional<std::string> parseRenderOptions (const std::vector<std::string>& a
         return std::string ("--state, --preset, --save-state and --documents belong to the plug-in, not to --engine");
     if (! options.engineMode && (! options.engineInputs.empty() || ! options.impulseResponsePath.empty()))
         return std::string ("--input and --ir drive bare engines: add --engine, or use --set ID=VALUE");
+
+    if (options.editorMode)
+    {
+        if (options.engineMode || options.demo || options.rate || options.blockSize != RenderOptions::defaultBlockSize || ! options.saveStatePath.empty())
+            return std::string ("--editor takes --documents, --state, --preset and --set only");
+        if (positional.size() != 1 || positional[0].empty())
+            return std::string (renderUsage());
+        options.outputPath = positional[0];
+        return std::nullopt;
+    }
 
     const size_t expected = options.demo ? 1 : 2;
     if (positional.size() != expected)

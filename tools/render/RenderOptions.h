@@ -10,9 +10,11 @@ struct RenderOptions
 {
     bool help = false;       // -h or --help: print the usage and do nothing else
     bool engineMode = false; // --engine: bare engines; otherwise the plug-in's processor
+    bool editorMode = false; // --editor: a picture of the plug-in's editor instead of audio
     bool demo = false;
     std::optional<double> rate;
-    int blockSize = 512;
+    static constexpr int defaultBlockSize = 512;
+    int blockSize = defaultBlockSize;
     std::vector<std::pair<int, double>> engineInputs;            // --engine: --input INDEX=VALUE, in the order given
     std::string impulseResponsePath;                             // --engine: --ir FILE
     std::vector<std::pair<std::string, float>> parameterValues; // plug-in: --set ID=VALUE (normalised), in the order given

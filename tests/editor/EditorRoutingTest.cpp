@@ -1,0 +1,266 @@
+#include "EditorTestSupport.h"
+
+#include "EditorResources.h"
+
+#include <cmath>
+
+namespace
+{
+const double knobStep = static_cast<double> (1.0f / 127.0f);
+const float cabinetStep = 1.0f / 7.0f;
+
+/** The knob step nearest to `value`, where a slider with the knobs' interval shows it. */
+double nearestKnobStep (float value) { return std::round (static_cast<double> (value) / knobStep) * knobStep; }
+
+juce::Point<float> centreOf (const juce::Component& c) { return c.getLocalBounds().getCentre().toFloat(); }
+} // namespace
+
+using EditorRouting = EditorFixture;
+
+TEST_F (EditorRouting, AKnobTurnedByTheUserSetsItsParameterTellsTheHostAndMarksThePreset)
+{
+    automate (ParameterIndex::gain, 0.5f);
+    openEditor();
+    editor->timerCallback();
+    listenAsHost();
+
+    auto& knob = child<juce::Slider> ("gainSlider");
+    ASSERT_EQ (knob.getValue(), 64.0 * knobStep);
+    MouseGesture drag (knob);
+    drag.press (centreOf (knob));
+    drag.drag (centreOf (knob).translated (0.0f, -25.0f)); // a tenth of the 250-pixel throw, upwards
+    drag.release (centreOf (knob).translated (0.0f, -25.0f));
+
+    EXPECT_GT (knob.getValue(), 0.59);
+    EXPECT_LT (knob.getValue(), 0.61);
+    EXPECT_EQ (parameter (ParameterIndex::gain).getValue(), static_cast<float> (knob.getValue()));
+    ASSERT_FALSE (host.changes.empty());
+    EXPECT_EQ (host.changes.back().index, ParameterIndex::gain);
+    EXPECT_EQ (host.changes.back().value, static_cast<float> (knob.getValue()));
+    EXPECT_EQ (host.changesOf (ParameterIndex::gain), static_cast<int> (host.changes.size())) << "no other parameter moved";
+    EXPECT_EQ (host.gestures, (std::vector<std::string> { "begin 6", "end 6" }));
+    EXPECT_TRUE (processor.presetModified);
+    EXPECT_TRUE (child<juce::ComboBox> ("presetMenu").getText().endsWith ("*"));
+}
+
+TEST_F (EditorRouting, AutomationMovesAKnobAtTheNextTickAndMarksNothing)
+{
+    openEditor();
+    editor->timerCallback();
+    auto& knob = child<juce::Slider> ("trebleSlider");
+    const double before = knob.getValue();
+
+    automate (ParameterIndex::treble, 0.2f);
+    EXPECT_EQ (knob.getValue(), before) << "the knob follows at the refresh, not at once";
+
+    editor->timerCallback();
+    EXPECT_EQ (knob.getValue(), nearestKnobStep (0.2f));
+    EXPECT_FALSE (processor.presetModified);
+    EXPECT_FALSE (child<juce::ComboBox> ("presetMenu").getText().endsWith ("*"));
+}
+
+TEST_F (EditorRouting, TheRefreshRunsEveryFiftyMilliseconds)
+{
+    openEditor();
+    automate (ParameterIndex::level, 1.0f);
+
+    const auto start = juce::Time::getMillisecondCounter();
+    auto& knob = child<juce::Slider> ("levelSlider");
+    while (knob.getValue() != nearestKnobStep (1.0f) && juce::Time::getMillisecondCounter() - start < 2000)
+    {
+        dispatchPendingMessages();
+        juce::Thread::sleep (5);
+    }
+    EXPECT_EQ (knob.getValue(), nearestKnobStep (1.0f));
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 500u);
+}
+
+TEST_F (EditorRouting, AValueBetweenStepsIsShownAtTheNearestStepAndNeverWrittenBack)
+{
+    openEditor();
+    listenAsHost();
+
+    struct Case
+    {
+        const char* widget;
+        int parameter;
+        float value;
+        double shown;
+    };
+    const Case cases[] = {
+        { "gainSlider", ParameterIndex::gain, 0.3f, nearestKnobStep (0.3f) },
+        { "bassSlider", ParameterIndex::bass, 0.0021f, 0.0 },
+        { "eq2Slider", ParameterIndex::eq2, 0.9999f, 127.0 * knobStep },
+        { "blendSlider", ParameterIndex::blendLevel, 0.5f, 64.0 * knobStep }, // the tie goes up
+        { "dynaSwitchSlider", ParameterIndex::dynamicsType, 0.3f, 0.5 },
+        { "eqSwitchSlider", ParameterIndex::eqType, 0.8f, 1.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.widget);
+        automate (c.parameter, c.value);
+        host.changes.clear();
+        for (int tick = 0; tick < 3; ++tick)
+            editor->timerCallback();
+        dispatchPendingMessages();
+
+        EXPECT_EQ (child<juce::Slider> (c.widget).getValue(), c.shown);
+        EXPECT_EQ (parameter (c.parameter).getValue(), c.value);
+        EXPECT_TRUE (host.changes.empty());
+    }
+    EXPECT_FALSE (processor.presetModified);
+}
+
+TEST_F (EditorRouting, FootSwitchesFlipTheirParameterBetweenOffAndOn)
+{
+    struct Case
+    {
+        const char* button;
+        int parameter;
+        float start;
+        float afterFirst, afterSecond;
+    };
+    const Case cases[] = {
+        { "boostButton", ParameterIndex::boostEnable, 0.3f, 0.0f, 1.0f }, // anything but exactly 0 counts as on
+        { "boostButton", ParameterIndex::boostEnable, 0.0f, 1.0f, 0.0f },
+        { "enableButton", ParameterIndex::enable, 1.0f, 0.0f, 1.0f },
+        { "enableButton", ParameterIndex::enable, 0.0f, 1.0f, 0.0f },
+    };
+    openEditor();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.button) + " from " + juce::String (c.start));
+        automate (c.parameter, c.start);
+        auto& button = child<juce::Button> (c.button);
+
+        button.triggerClick();
+        dispatchPendingMessages();
+        EXPECT_EQ (parameter (c.parameter).getValue(), c.afterFirst);
+
+        button.triggerClick();
+        dispatchPendingMessages();
+        EXPECT_EQ (parameter (c.parameter).getValue(), c.afterSecond);
+        EXPECT_FALSE (button.getToggleState());
+    }
+    EXPECT_FALSE (processor.presetModified);
+}
+
+TEST_F (EditorRouting, TheBoostLedShowsBoostOnlyFromHalfWayUp)
+{
+    openEditor();
+    auto& led = child<juce::Slider> ("ledLeftAnim");
+    for (const auto& [value, shown] : { std::pair { 0.0f, 0.0 }, std::pair { 0.3f, 0.0 }, std::pair { 0.5f, 1.0 }, std::pair { 1.0f, 1.0 } })
+    {
+        SCOPED_TRACE (value);
+        automate (ParameterIndex::boostEnable, value);
+        editor->timerCallback();
+        EXPECT_EQ (led.getValue(), shown);
+    }
+}
+
+TEST_F (EditorRouting, TheActivityLedShowsTheLeftEnginesStateFrameByFrame)
+{
+    openEditor();
+    auto& led = child<QX_Animation> ("ledRightAnim");
+    const auto strip = juce::ImageCache::getFromMemory (EditorResources::activityLedImage_png, EditorResources::activityLedImage_pngSize);
+    ASSERT_EQ (led.getBounds().getWidth(), strip.getWidth());
+
+    for (int state = 0; state <= 2; ++state)
+    {
+        SCOPED_TRACE (state);
+        activity = state;
+        editor->timerCallback();
+        EXPECT_EQ (led.getValue(), 0.5 * state);
+
+        juce::Image picture (juce::Image::ARGB, led.getWidth(), led.getHeight(), true);
+        {
+            juce::Graphics g (picture);
+            led.paintEntireComponent (g, false);
+        }
+        const auto frame = strip.getClippedImage ({ 0, state * led.frameHeight, led.frameWidth, led.frameHeight });
+        int mismatched = 0;
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                mismatched += picture.getPixelAt (x, y) == frame.getPixelAt (x, y) ? 0 : 1;
+        EXPECT_EQ (mismatched, 0);
+    }
+}
+
+TEST_F (EditorRouting, SmallSlidersShowTheirValueInTheCaptionWhileDragged)
+{
+    openEditor();
+
+    struct Case
+    {
+        const char* slider;
+        int parameter;
+        const char* caption;
+    };
+    for (const auto& c : { Case { "boostLevelSlider", ParameterIndex::boostLevel, "BOOST LEVEL" },
+                           Case { "blendSlider", ParameterIndex::blendLevel, "BLEND" } })
+    {
+        SCOPED_TRACE (c.slider);
+        auto& slider = child<juce::Slider> (c.slider);
+        const auto& caption = captionOf (slider);
+        const auto valueText = [this, &c] {
+            auto& p = parameter (c.parameter);
+            return p.getText (p.getValue(), 1024);
+        };
+
+        MouseGesture drag (slider);
+        drag.press (centreOf (slider));
+        EXPECT_EQ (caption.getText(), valueText());
+        EXPECT_NE (caption.getText(), c.caption);
+
+        drag.drag ({ 2.0f, centreOf (slider).y }); // to the low end
+        EXPECT_EQ (caption.getText(), valueText());
+        EXPECT_LT (parameter (c.parameter).getValue(), 0.1f);
+
+        drag.release ({ 2.0f, centreOf (slider).y });
+        EXPECT_EQ (caption.getText(), c.caption);
+    }
+}
+
+TEST_F (EditorRouting, EveryMenuChoiceSurvivesTheRefreshAndMarksNothing)
+{
+    openEditor();
+    auto& cabMenu = child<juce::ComboBox> ("cabMenu");
+    auto& ampMenu = child<juce::ComboBox> ("ampMenu");
+
+    for (int id = 1; id <= 8; ++id)
+    {
+        SCOPED_TRACE ("cabinet " + juce::String (id));
+        cabMenu.setSelectedId (id, juce::sendNotificationSync);
+        const float written = parameter (ParameterIndex::cabinet).getValue();
+        EXPECT_EQ (written, static_cast<float> (id - 1) * cabinetStep);
+
+        editor->timerCallback();
+        EXPECT_EQ (cabMenu.getSelectedId(), id);
+        EXPECT_EQ (parameter (ParameterIndex::cabinet).getValue(), written);
+    }
+    EXPECT_EQ (parameter (ParameterIndex::cabinet).getValue(), 1.0f) << "NONE is the last choice";
+
+    for (int id = 1; id <= 5; ++id)
+    {
+        SCOPED_TRACE ("amp " + juce::String (id));
+        ampMenu.setSelectedId (id, juce::sendNotificationSync);
+        EXPECT_EQ (parameter (ParameterIndex::ampMode).getValue(), 0.25f * static_cast<float> (id - 1));
+        editor->timerCallback();
+        EXPECT_EQ (ampMenu.getSelectedId(), id);
+    }
+    EXPECT_FALSE (processor.presetModified);
+}
+
+TEST_F (EditorRouting, TheLogoMenuReturnsToNoSelectionAfterEveryChoice)
+{
+    openEditor();
+    auto& logoMenu = child<juce::ComboBox> ("logoMenu");
+    listenAsHost();
+
+    logoMenu.setSelectedId (2, juce::sendNotificationAsync); // the manual: nothing to open
+    dispatchPendingMessages();
+    EXPECT_EQ (logoMenu.getSelectedId(), 0);
+    EXPECT_EQ (logoMenu.getText(), "");
+    EXPECT_FALSE (aboutOverlay().isVisible());
+    EXPECT_TRUE (host.changes.empty());
+}
