@@ -59,7 +59,7 @@ void KelvornAudioProcessorEditor::presetBarButtonClicked (juce::Button* button)
 
 void KelvornAudioProcessorEditor::askForPresetFileToSave()
 {
-    presetDialogs->chooseSaveFile (*this, juce::File (audioProcessor.currentPresetFile),
+    presetDialogs->chooseSaveFile (*this, juce::File (audioProcessor.currentPresetFile.get()),
                                    [editor = SafePointer<KelvornAudioProcessorEditor> (this)] (const juce::File& file)
                                    {
                                        if (editor != nullptr && file != juce::File())

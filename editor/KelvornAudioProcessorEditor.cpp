@@ -54,7 +54,7 @@ const MenuColours presetMenuColours { clear, clear, clear, white, white };
 KelvornAudioProcessorEditor::KelvornAudioProcessorEditor (KelvornAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       audioProcessor (p),
-      shownPresetName (p.presetName)
+      shownPresetName (p.presetName.get())
 {
     const auto& dsp = audioProcessor.dspVersion;
     aboutOverlay.aboutPanel.versionLabel.setText (juce::String ("v") + JucePlugin_VersionString + " - DSP: v"
@@ -321,8 +321,8 @@ void KelvornAudioProcessorEditor::lookUpShownPreset()
 {
     presetMenu.selectIndex (0);
 
-    const bool freshInstance = audioProcessor.currentPresetIndex == 0.0f && audioProcessor.presetName.isEmpty();
-    shownPresetName = freshInstance ? initPresetName : audioProcessor.presetName;
+    const bool freshInstance = audioProcessor.currentPresetIndex == 0.0f && audioProcessor.presetName.get().isEmpty();
+    shownPresetName = freshInstance ? initPresetName : audioProcessor.presetName.get();
 
     const auto index = presetMenu.positionOfName (shownPresetName);
     audioProcessor.currentPresetIndex = static_cast<float> (index);

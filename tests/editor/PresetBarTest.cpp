@@ -408,7 +408,7 @@ TEST_F (PresetBarTest, AnswerAfterTheEditorClosedDoesNothing)
         auto save = dialogs->save;
         auto answer = dialogs->questions.empty() ? nullptr : dialogs->questions.back().answer;
         editor.reset();
-        const auto before = processor->currentPresetFile;
+        const auto before = processor->currentPresetFile.get();
 
         if (c.save)
             save (presetFile ("Bank/new.ovpreset"));
