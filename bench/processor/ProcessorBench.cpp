@@ -4,9 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -119,3 +122,89 @@ static void BM_ProcessorProcessBlock (benchmark::State& state)
     state.SetLabel (state.range (0) != 0 ? "boost on" : "defaults");
 }
 BENCHMARK (BM_ProcessorProcessBlock)->ArgName ("boost")->Arg (0)->Arg (1);
+
+// How long the audio thread is held up while the cabinet changes. An audio thread runs 64-sample
+// stereo blocks at 48000 Hz under the callback lock, as the wrappers do, while the cabinet
+// alternates between 1x12 and 4x10 eight times, 25 ms apart: set from another thread (argument 0)
+// or on the audio thread before a block (argument 1), as VST3 and LV2 hosts deliver automation.
+// An iteration's time is its longest block, lock wait and parameter change included; a block has
+// 1.33 ms. The counter gives the longest block over all iterations.
+static void BM_ProcessorAudioWaitDuringCabinetChanges (benchmark::State& state)
+{
+    constexpr int audioBlock = 64;
+    constexpr int changes = 8;
+    constexpr auto spacing = std::chrono::milliseconds (25);
+    const bool fromAudioThread = state.range (0) != 0;
+
+    const TemporaryDocuments documents;
+    KelvornAudioProcessor processor (documents.get());
+    processor.setRateAndBufferSizeDetails (sampleRate, audioBlock);
+    processor.prepareToPlay (sampleRate, audioBlock);
+
+    juce::AudioBuffer<float> buffer (2, audioBlock);
+    juce::MidiBuffer midi;
+    double worstOverall = 0.0;
+
+    for (auto _ : state)
+    {
+        std::atomic<int> changesMade { 0 };
+        std::atomic<bool> changeWanted { false };
+        double worst = 0.0;
+
+        std::thread audio ([&]
+        {
+            bool second = false;
+            while (changesMade.load() < changes)
+            {
+                buffer.clear();
+                buffer.setSample (0, 0, 0.5f);
+                const auto start = std::chrono::steady_clock::now();
+                {
+                    const juce::ScopedLock lock (processor.getCallbackLock());
+                    if (fromAudioThread && changeWanted.exchange (false))
+                    {
+                        setParameter (processor, ParameterIndex::cabinet, second ? 3.0f / 7.0f : 0.0f);
+                        second = ! second;
+                        ++changesMade;
+                    }
+                    processor.processBlock (buffer, midi);
+                }
+                worst = std::max (worst, secondsSince (start));
+            }
+            // Long enough for the last change to reach the engines.
+            const auto settle = std::chrono::steady_clock::now();
+            while (secondsSince (settle) < 0.05)
+            {
+                const auto start = std::chrono::steady_clock::now();
+                {
+                    const juce::ScopedLock lock (processor.getCallbackLock());
+                    processor.processBlock (buffer, midi);
+                }
+                worst = std::max (worst, secondsSince (start));
+            }
+        });
+
+        bool second = false;
+        for (int i = 0; i < changes; ++i)
+        {
+            std::this_thread::sleep_for (spacing);
+            if (fromAudioThread)
+            {
+                changeWanted = true;
+            }
+            else
+            {
+                setParameter (processor, ParameterIndex::cabinet, second ? 3.0f / 7.0f : 0.0f);
+                second = ! second;
+                ++changesMade;
+            }
+        }
+        audio.join();
+
+        state.SetIterationTime (worst);
+        worstOverall = std::max (worstOverall, worst);
+    }
+    state.counters["longest_block_ms"] = worstOverall * 1000.0;
+    state.SetLabel (fromAudioThread ? "changes on the audio thread" : "changes from another thread");
+}
+BENCHMARK (BM_ProcessorAudioWaitDuringCabinetChanges)->ArgName ("audio_thread")->Arg (0)->Arg (1)->UseManualTime()->Iterations (5)->Unit (benchmark::kMicrosecond);
