@@ -1,5 +1,6 @@
 #include "KelvornAudioProcessor.h"
 
+#include "CabinetModule.h"
 #include "PresetFolders.h"
 
 KelvornAudioProcessor::KelvornAudioProcessor (const juce::File& documentsRoot)
@@ -15,6 +16,9 @@ KelvornAudioProcessor::KelvornAudioProcessor (EngineFactory makeEngine, const ju
 {
     leftEngine.reset (makeEngine());
     rightEngine.reset (makeEngine());
+    cabinetLoader = std::make_unique<CabinetLoader> ([this] { return cabinetChoiceToLoad(); },
+                                                     [this] (int choice, PreparedCabinet& response) { return readCabinetChoice (choice, response); },
+                                                     CabinetModule::startupRate);
 
     for (int i = 0; i < numParameters; ++i)
     {
@@ -52,15 +56,21 @@ KelvornAudioProcessor::KelvornAudioProcessor (EngineFactory makeEngine, const ju
     dspVersion = leftEngine->getDSPVersion();
 }
 
-KelvornAudioProcessor::~KelvornAudioProcessor() = default;
+// The cabinet worker reads this processor's members: it goes first.
+KelvornAudioProcessor::~KelvornAudioProcessor() { cabinetLoader.reset(); }
 
 const juce::String KelvornAudioProcessor::getName() const { return "Kelvorn"; }
 
+// The engines keep their cabinet until the worker has prepared it for the new rate, which
+// prepareToPlay waits for.
 void KelvornAudioProcessor::setEnginesSampleRate (double sampleRate)
 {
-    const juce::ScopedLock lock (getCallbackLock());
-    leftEngine->setSampleRate (sampleRate);
-    rightEngine->setSampleRate (sampleRate);
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        leftEngine->setSampleRateKeepingCabinet (sampleRate);
+        rightEngine->setSampleRateKeepingCabinet (sampleRate);
+    }
+    cabinetLoader->setEngineRate (sampleRate);
 }
 
 void KelvornAudioProcessor::prepareToPlay (double sampleRate, int)
@@ -76,6 +86,8 @@ void KelvornAudioProcessor::prepareToPlay (double sampleRate, int)
 
         awaitingFirstPrepare = false;
         currentSampleRate = sampleRate;
+        waitForCabinet();
+        firstBlockAfterPreparation = true;
         return;
     }
 
@@ -92,6 +104,8 @@ void KelvornAudioProcessor::prepareToPlay (double sampleRate, int)
         parameters[i]->setValueNotifyingHost (saved[i]);
 
     currentSampleRate = sampleRate;
+    waitForCabinet();
+    firstBlockAfterPreparation = true;
 }
 
 void KelvornAudioProcessor::releaseResources() {}
@@ -99,6 +113,15 @@ void KelvornAudioProcessor::releaseResources() {}
 void KelvornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
+
+    // A response prepared in the meantime goes to the engines between blocks. The first block
+    // after a preparation, and every block of an offline render, waits for one still being
+    // prepared, so that the output does not depend on how fast the worker was.
+    updateCabinetSwitch();
+    if (firstBlockAfterPreparation.exchange (false) || isNonRealtime())
+        if (cabinetLoader->isPending())
+            cabinetLoader->waitUntilPrepared();
+    cabinetLoader->installReady (*leftEngine, *rightEngine);
 
     const int numIn = getTotalNumInputChannels();
     const int numOut = getTotalNumOutputChannels();

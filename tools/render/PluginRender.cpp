@@ -110,6 +110,8 @@ std::optional<std::string> renderThroughPlugin (const RenderOptions& options, co
     if (preset != juce::File())
         processor.loadPresetFile (preset);
 
+    // An offline render, as a host's bounce: cabinet changes reach the engines at the next block.
+    processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (outputRate, options.blockSize);
     processor.prepareToPlay (outputRate, options.blockSize);
 
