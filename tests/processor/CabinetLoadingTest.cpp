@@ -39,6 +39,24 @@ void processBlock (KelvornAudioProcessor& processor, int numSamples)
     processor.processBlock (block, midi);
 }
 
+/** A real processor prepared at 48000 Hz that has loaded a short user response file. */
+struct WithUserFile
+{
+    WithUserFile()
+    {
+        processor.prepareToPlay (48000.0, 64);
+        juce::AudioBuffer<float> mono (1, 300);
+        mono.clear();
+        mono.setSample (0, 3, 0.25f);
+        writeWav (userFile, mono, 48000.0, 16);
+        processor.loadImpulseResponse (userFile);
+    }
+
+    TemporaryFolder documents;
+    KelvornAudioProcessor processor { documents.get() };
+    juce::File userFile = documents.file ("user.wav");
+};
+
 /** A WAV header for `channels` of PCM whose fmt chunk gives `bits` and `bytesPerSecond`, then
     four frames of silence as the header's frame size has them. */
 Bytes wavFile (std::uint32_t channels, std::uint32_t bits, std::uint32_t bytesPerFrame)
@@ -134,15 +152,9 @@ TEST (CabinetFiles, FilesTheReadersCannotTakeAreRefusedWithoutHanging)
 
     // And the cabinet choice of the user's file, which the worker reads: a pipe put in place of a
     // loaded file neither blocks the worker nor changes the engines' response.
-    TemporaryFolder documents;
-    KelvornAudioProcessor processor (documents.get());
-    processor.prepareToPlay (48000.0, 64);
-    juce::AudioBuffer<float> mono (1, 100);
-    mono.clear();
-    mono.setSample (0, 0, 0.5f);
-    const auto userFile = folder.file ("user.wav");
-    ASSERT_TRUE (writeWav (userFile, mono, 48000.0, 24));
-    processor.loadImpulseResponse (userFile);
+    WithUserFile prepared;
+    auto& processor = prepared.processor;
+    const auto& userFile = prepared.userFile;
     setParameter (processor, ParameterIndex::cabinet, 6.0f / 7.0f);
     processor.waitForCabinet();
     const auto before = heldSamples (*processor.leftEngine);
@@ -158,15 +170,8 @@ TEST (CabinetOnTheAudioThread, ParameterChangesAllocateNothingAndPrepareNothing)
 {
     // VST3 and LV2 hosts apply parameter changes on the audio thread, between blocks. Not one of
     // them may allocate (reading a file or decoding a response would) or prepare in place.
-    TemporaryFolder documents;
-    KelvornAudioProcessor processor (documents.get());
-    processor.prepareToPlay (48000.0, 64);
-    juce::AudioBuffer<float> mono (1, 300);
-    mono.clear();
-    mono.setSample (0, 3, 0.25f);
-    const auto userFile = documents.file ("user.wav");
-    ASSERT_TRUE (writeWav (userFile, mono, 48000.0, 16));
-    processor.loadImpulseResponse (userFile);
+    WithUserFile prepared;
+    auto& processor = prepared.processor;
     processor.waitForCabinet();
     processBlock (processor, 64); // the first block after a preparation may wait; later ones never
 
