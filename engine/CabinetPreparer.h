@@ -4,12 +4,13 @@
 #include "MinimumPhase.h"
 #include "PreparedCabinet.h"
 
-/*  Turns a raw cabinet response into the taps the convolvers run at one engine rate: each channel
-    is resampled to the engine rate, made minimum phase and shortened under a half Kaiser window
-    that ends at the raw length (at most 2048 taps). The taps are scaled by response rate / engine
-    rate, since resampling keeps the amplitude of a signal but changes how many taps an impulse
-    response spreads over; so the cabinet sounds equally loud at every rate (at equal rates the
-    factor is exactly 1).
+/*  Makes the convolvers' taps from a raw cabinet response for one engine rate. Per channel: move
+    it to the engine rate (BandlimitedResampler), give it minimum phase (makeMinimumPhase), then
+    taper it with the falling half of a Kaiser window that reaches its end at the raw sample count,
+    2048 taps at most, and zero the rest. Resampling keeps a signal's amplitude, but an impulse
+    response spread over twice the taps sums to twice the gain: the taps are therefore multiplied
+    by response rate / engine rate, which keeps the cabinet equally loud at every rate and is
+    exactly 1 when the rates agree.
 
     The scratch (resampler tables, minimum-phase transform) is about 4 MB and is allocated with
     the object. One preparation takes milliseconds: never on the audio thread. */
