@@ -1,6 +1,5 @@
 #include "CabinetLoader.h"
 
-#include "CabinetPreparer.h"
 #include "CabinetWorker.h"
 
 #include <algorithm>
@@ -87,7 +86,7 @@ bool CabinetLoader::readRequest (std::uint64_t request, bool asRecorded, Prepare
     return choice >= 0 && choice <= 6 && readChoice (choice, destination);
 }
 
-void CabinetLoader::runJob (CabinetPreparer& preparer)
+void CabinetLoader::runJob (CabinetPreparations& preparations)
 {
     // The certain request first: the newest request read after it is at least as new.
     const auto certain = newestCertainRequest.load();
@@ -108,9 +107,13 @@ void CabinetLoader::runJob (CabinetPreparer& preparer)
     if (loaded)
     {
         // The same samples at the same rate: the preparation is in place already.
-        if (! (currentIsPrepared && next->hasSameRaw (*current) && current->engineRate == rate))
+        if (currentIsPrepared && next->hasSameRaw (*current) && current->engineRate == rate)
         {
-            preparer.prepare (*next, rate);
+            current->rawLength = next->rawLength;
+        }
+        else
+        {
+            preparations.prepare (*next, rate);
             std::swap (current, next);
             currentIsPrepared = true;
         }
@@ -118,7 +121,7 @@ void CabinetLoader::runJob (CabinetPreparer& preparer)
     }
     else if (rate != doneRate.load())
     {
-        preparer.prepare (*current, rate);
+        preparations.prepare (*current, rate);
         currentIsPrepared = true;
         publish (*current);
     }

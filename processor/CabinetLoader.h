@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-class CabinetPreparer;
+class CabinetPreparations;
 class CabinetWorker;
 
 /*  One processor's cabinet responses on their way to its engines.
@@ -64,7 +64,7 @@ public:
 
     // For the worker.
     bool hasWork() const noexcept;
-    void runJob (CabinetPreparer& preparer);
+    void runJob (CabinetPreparations& preparations);
 
 private:
     enum Kind : std::uint64_t { cabinetChoice = 0, readSamples = 1 };

@@ -5,6 +5,30 @@
 #include <algorithm>
 #include <chrono>
 
+CabinetPreparations::CabinetPreparations() : preparer (std::make_unique<CabinetPreparer>()) {}
+
+void CabinetPreparations::prepare (PreparedCabinet& response, double engineRate)
+{
+    for (auto it = results.begin(); it != results.end(); ++it)
+    {
+        if ((*it)->engineRate == engineRate && (*it)->hasSameRaw (response))
+        {
+            const auto rawLength = response.rawLength; // equal samples, perhaps more zeros counted
+            response = **it;
+            response.rawLength = rawLength;
+            std::rotate (it, it + 1, results.end());
+            return;
+        }
+    }
+
+    preparer->prepare (response, engineRate);
+    if (results.size() < remembered)
+        results.push_back (std::make_unique<PreparedCabinet>());
+    else
+        std::rotate (results.begin(), results.begin() + 1, results.end());
+    *results.back() = response;
+}
+
 std::shared_ptr<CabinetWorker> CabinetWorker::get()
 {
     static std::mutex creation;
@@ -21,8 +45,7 @@ std::shared_ptr<CabinetWorker> CabinetWorker::get()
 }
 
 CabinetWorker::CabinetWorker()
-    : preparer (std::make_unique<CabinetPreparer>()),
-      thread ([this] { run(); })
+    : thread ([this] { run(); })
 {
 }
 
@@ -89,7 +112,7 @@ void CabinetWorker::run()
 
         while (auto* loader = takeLoaderWithWork())
         {
-            loader->runJob (*preparer);
+            loader->runJob (preparations);
             {
                 const std::lock_guard<std::mutex> lock (loadersLock);
                 busy = nullptr;

@@ -10,8 +10,26 @@
 
 class CabinetLoader;
 
+/** Prepares responses, remembering the last few results: instances of a session mostly start with
+    the same cabinet at the same rate, and every one after the first then costs a copy. */
+class CabinetPreparations
+{
+public:
+    CabinetPreparations();
+
+    /** What CabinetPreparer::prepare gives, from the memory when the same raw response was
+        prepared for the same rate before. */
+    void prepare (PreparedCabinet& response, double engineRate);
+
+    static constexpr size_t remembered = 8;
+
+private:
+    std::unique_ptr<CabinetPreparer> preparer;
+    std::vector<std::unique_ptr<PreparedCabinet>> results; // most recent last
+};
+
 /** The one thread per process that prepares cabinet responses for every instance, with one
-    preparer's scratch (about 4 MB). It exists while some loader holds it.
+    preparer's scratch (about 4 MB) and a few results. It exists while some loader holds it.
 
     Requests made on the audio thread cannot wake it (that would take a lock or make a system
     call), so it also looks for work every few milliseconds; waiters wake it at once. Jobs of
@@ -37,7 +55,7 @@ private:
     void run();
     CabinetLoader* takeLoaderWithWork();
 
-    std::unique_ptr<CabinetPreparer> preparer;
+    CabinetPreparations preparations;
 
     std::mutex loadersLock;
     std::condition_variable jobFinished;

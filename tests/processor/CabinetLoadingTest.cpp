@@ -288,3 +288,42 @@ TEST (CabinetOffline, EveryChangeIsHeardFromTheNextBlock)
         for (int i = 0; i < offline.getNumSamples(); ++i)
             ASSERT_EQ (offline.getSample (channel, i), waited.getSample (channel, i)) << channel << ", " << i;
 }
+
+TEST (CabinetPreparationsShared, EveryInstanceHoldsWhatItsEnginesWouldPrepareThemselves)
+{
+    // Instances of one process share prepared responses; a result may only be reused for the
+    // same samples at the same rate. Each instance's engines must hold exactly what an engine
+    // handed the same response prepares on its own.
+    struct Case
+    {
+        double rate;
+        int choice;
+    };
+    const Case cases[] = { { 48000.0, 0 }, { 44100.0, 0 }, { 48000.0, 0 }, { 48000.0, 3 }, { 96000.0, 3 }, { 44100.0, 0 } };
+
+    std::vector<std::unique_ptr<KelvornAudioProcessor>> alive; // kept, so the worker and its memory stay
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.rate) + " Hz, cabinet " + std::to_string (c.choice));
+        TemporaryFolder documents;
+        alive.push_back (std::make_unique<KelvornAudioProcessor> (documents.get()));
+        auto& processor = *alive.back();
+        processor.prepareToPlay (c.rate, 64);
+        setParameter (processor, ParameterIndex::cabinet, static_cast<float> (c.choice) / 7.0f);
+        processor.waitForCabinet();
+
+        const std::unique_ptr<KelvornInterface> own (createEngine());
+        own->setSampleRate (c.rate);
+        const auto samples = RecordedProcessor::builtInSamples (c.choice);
+        own->setImpulseResponse (samples.data(), samples.data(), static_cast<int> (samples.size()), 48000.0);
+
+        for (auto* engine : { processor.leftEngine.get(), processor.rightEngine.get() })
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                const double* held = cabinetOf (*engine).getPreparedResponse (channel);
+                const double* expected = cabinetOf (*own).getPreparedResponse (channel);
+                ASSERT_TRUE (std::equal (held, held + PreparedCabinet::convolverTaps, expected));
+            }
+        EXPECT_EQ (heldSamples (*processor.leftEngine), RecordedProcessor::builtInSamples (c.choice, true));
+    }
+}
