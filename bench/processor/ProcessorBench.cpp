@@ -86,23 +86,28 @@ static void BM_ProcessorFirstPrepare (benchmark::State& state)
 }
 BENCHMARK (BM_ProcessorFirstPrepare)->UseManualTime()->Unit (benchmark::kMillisecond);
 
-// A cabinet change from the host, alternating between 1x12 and 4x10. The response is read and
-// handed to both engines under the callback lock, so this bounds how long the audio thread can
-// wait for it.
+// A cabinet change from the host, alternating between 1x12 and 4x10: what the calling thread pays
+// (argument 0; the worker reads and prepares the response), and the time until both engines hold
+// the new response (argument 1: the change, then waiting for the worker and the hand-over).
 static void BM_ProcessorCabinetChange (benchmark::State& state)
 {
     const TemporaryDocuments documents;
     KelvornAudioProcessor processor (documents.get());
     processor.prepareToPlay (sampleRate, blockSize);
+    const bool untilHeld = state.range (0) != 0;
 
     bool second = false;
     for (auto _ : state)
     {
         setParameter (processor, ParameterIndex::cabinet, second ? 3.0f / 7.0f : 0.0f);
+        if (untilHeld)
+            processor.waitForCabinet();
         second = ! second;
     }
+    processor.waitForCabinet();
+    state.SetLabel (untilHeld ? "until the engines hold it" : "the call");
 }
-BENCHMARK (BM_ProcessorCabinetChange)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ProcessorCabinetChange)->ArgName ("until_held")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 
 // processBlock per sample (per channel) on stereo 512-sample blocks at 48000 Hz: default settings
 // (argument 0) and with the boost on (argument 1). Each block starts from the same input, as a
