@@ -2,17 +2,19 @@
 
 #include <cstdint>
 
-/*  Bandlimited interpolation (Smith's resampling method) of a 16384-sample impulse response.
+/*  Moves one 16384-sample impulse response to another rate by band-limited interpolation: each
+    output sample is a weighted sum of the input samples around its position, the weights read
+    from a finely tabulated low-pass kernel and interpolated linearly between table entries.
 
-    The filter is one wing of a Kaiser-windowed (beta 6) sinc low-pass with cut-off 0.45 of the
-    input rate, tabulated at 4096 entries per input sample over 17 samples, with the differences
-    between neighbours for linear interpolation of the coefficients. Below a ratio of 1 the filter
-    is stretched to 0.45 of the output rate. Input streams through a buffer of 4096 samples behind
-    a history of 226, enough for the longest wing at the lowest ratio; output time j lies at input
-    time j / ratio, so there is no delay.
+    The kernel is a sinc whose pass band ends at 90 % of the input's Nyquist frequency, tapered by
+    a Kaiser window (beta 6). One half of it is stored, 4096 entries per input sample across 17
+    input samples, with the step to the next entry beside each. Going to a lower rate, the kernel
+    is widened by the rate ratio so that it also removes what the output cannot carry. The input
+    passes through a 4096-sample buffer behind 226 samples of history, room for the widest kernel;
+    the first output sample sits on the first input sample, so nothing is delayed.
 
-    Ratios (output rate / input rate) from 1/12 to 12 are served. Every array is a member: the
-    table is built once by the constructor and nothing is allocated. */
+    Ratios (output rate / input rate) from 1/12 to 12 are served. All arrays are members: the
+    constructor builds the table once and nothing is allocated afterwards. */
 struct BandlimitedResampler
 {
     static constexpr double entriesPerCrossing = 4096.0;

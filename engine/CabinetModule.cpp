@@ -1,92 +1,61 @@
 #include "CabinetModule.h"
 
 #include "CopySamples.h"
-#include "KaiserBessel.h"
 
 #include <algorithm>
-#include <iterator>
-#include <cmath>
 #include <cstring>
 
 CabinetModule::CabinetModule() noexcept
 {
-    std::fill (std::begin (rawLeft), std::end (rawLeft), 0.0);
-    std::fill (std::begin (rawRight), std::end (rawRight), 0.0);
-    rawLeft[0] = 1.0;
-    rawRight[0] = 1.0;
-    std::fill (std::begin (preparedLeft), std::end (preparedLeft), 0.0);
-    std::fill (std::begin (preparedRight), std::end (preparedRight), 0.0);
+    response.setStartupImpulse();
 }
 
 void CabinetModule::setImpulseResponse (const float* left, const float* right, int numSamples, double sampleRate) noexcept
 {
-    // A missing left channel counts as no samples.
-    const int count = left == nullptr ? 0 : std::max (0, std::min (numSamples, maxResponseSamples));
-    if (right == nullptr)
-        right = left;
-
-    // A sample that is not a finite number (a damaged file) counts as silence: kept, it would make
-    // the whole prepared response, and so every output sample, NaN.
-    const auto sample = [count] (const float* channel, int i)
-    {
-        const double value = i < count ? static_cast<double> (channel[i]) : 0.0;
-        return std::isfinite (value) ? value : 0.0;
-    };
-    for (int i = 0; i < maxResponseSamples; ++i)
-    {
-        rawLeft[i] = sample (left, i);
-        rawRight[i] = sample (right, i);
-    }
-    responseRate = sampleRate;
-    length = count;
+    response.setRaw (left, right, numSamples, sampleRate);
+    holdsStartupImpulse = false;
     prepareImpulseResponse();
 }
 
 void CabinetModule::prepareImpulseResponse() noexcept
 {
-    const double ratio = engineRate / responseRate;
-
-    prepareChannel (rawLeft, preparedLeft, ratio);
-    // The processor hands over one channel twice; identical input prepares identically.
-    if (std::memcmp (rawLeft, rawRight, sizeof (rawLeft)) == 0)
-        std::copy (std::begin (preparedLeft), std::end (preparedLeft), preparedRight);
+    // Every engine starts from the same impulse at 48000 Hz: prepared once per process, with the
+    // scratch of whichever engine comes first.
+    if (holdsStartupImpulse && engineRate == startupRate)
+    {
+        static const PreparedCabinet startup = [this]
+        {
+            preparer.prepare (response, startupRate);
+            return response;
+        }();
+        response = startup;
+    }
     else
-        prepareChannel (rawRight, preparedRight, ratio);
-
-    length = std::min (length, static_cast<std::int32_t> (convolverTaps));
-    applyWindow (preparedLeft);
-    applyWindow (preparedRight);
-
-    leftConvolver.loadImpulse (preparedLeft, convolverTaps);
-    rightConvolver.loadImpulse (preparedRight, convolverTaps);
+    {
+        preparer.prepare (response, engineRate);
+    }
+    loadPreparedTaps();
 }
 
-void CabinetModule::prepareChannel (const double* raw, double* prepared, double ratio) noexcept
+void CabinetModule::install (const PreparedCabinet& prepared) noexcept
 {
-    resampler.resetStream();
-    int used = 0;
-    const int produced = resampleImpulseResponse (resampler, raw, &used, prepared, ratio);
-    std::fill (prepared + std::max (produced, 0), prepared + maxResponseSamples, 0.0);
-    makeMinimumPhase (minimumPhase, prepared);
+    response = prepared;
+    engineRate = prepared.engineRate;
+    holdsStartupImpulse = false;
+    loadPreparedTaps();
 }
 
-// Half Kaiser window (beta 6) from tap 0 (weight 1) to tap length - 1 (weight 1 / I0(6)); the
-// length is the raw sample count, whatever the resampling made of it.
-void CabinetModule::applyWindow (double* prepared) const noexcept
+void CabinetModule::loadPreparedTaps() noexcept
 {
-    const int windowLength = std::max (0, static_cast<int> (length));
-    if (windowLength == 1)
-    {
-        std::fill (prepared + 1, prepared + convolverTaps, 0.0);
-        return;
-    }
+    loadTaps (response.preparedLeft, response.preparedRight);
+}
 
-    for (int i = 0; i < windowLength; ++i)
-    {
-        const double position = static_cast<double> (i) / (windowLength - 1);
-        prepared[i] *= besselI0 (kaiserBeta * std::sqrt (1.0 - position * position)) / kaiserPeak;
-    }
-    std::fill (prepared + windowLength, prepared + convolverTaps, 0.0);
+void CabinetModule::loadTaps (const double* left, const double* right) noexcept
+{
+    convolveOnce = std::memcmp (left, right, convolverTaps * sizeof (double)) == 0;
+    leftConvolver.loadImpulse (left, convolverTaps);
+    if (! convolveOnce)
+        rightConvolver.loadImpulse (right, convolverTaps);
 }
 
 void CabinetModule::process (const double* in, double* out, int numSamples) noexcept
@@ -96,11 +65,17 @@ void CabinetModule::process (const double* in, double* out, int numSamples) noex
     {
         const int m = std::min (stageBlock, numSamples - start);
         leftConvolver.process (in + start, leftOut, m);
-        rightConvolver.process (in + start, rightOut, m);
+        // Equal taps and the same input give the right convolver's output exactly.
+        const double* right = leftOut;
+        if (! convolveOnce)
+        {
+            rightConvolver.process (in + start, rightOut, m);
+            right = rightOut;
+        }
 
         if (on)
             for (int i = 0; i < m; ++i)
-                out[start + i] = (leftOut[i] + rightOut[i]) * 0.5;
+                out[start + i] = (leftOut[i] + right[i]) * 0.5;
         else
             copySamples (out + start, in + start, m);
     }

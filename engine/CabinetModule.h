@@ -1,27 +1,29 @@
 #pragma once
 
-#include "BandlimitedResampler.h"
-#include "MinimumPhase.h"
+#include "CabinetPreparer.h"
 #include "PartitionedConvolver.h"
+#include "PreparedCabinet.h"
 
 #include <atomic>
 #include <cstdint>
 
-/*  The cabinet: the raw response as handed over, its preparation for the engine's rate and the two
-    convolvers that run it.
+/*  The cabinet: the response it holds (raw and prepared, PreparedCabinet), the two convolvers that
+    run it and a preparer of its own.
 
-    Preparation (setImpulseResponse, and again for every engine rate): each channel is resampled to
-    the engine rate, made minimum phase, shortened under a half Kaiser window that ends at the raw
-    length (at most 2048 taps) and loaded into its convolver, which restarts from silence. It takes
-    milliseconds and runs on the caller's thread, never during a block; it allocates nothing.
+    A response arrives either raw (setImpulseResponse, and again for every engine rate), and is
+    then prepared here on the caller's thread, which takes milliseconds; or prepared elsewhere
+    (install), which only copies it in. Either way the convolvers are loaded and restart from
+    silence, never during a block, and nothing is allocated.
 
-    The stage runs both convolvers on every chunk and averages them; with the cabinet off it passes
-    its input instead, while the convolvers keep running so that switching on continues the tail. */
+    The stage averages the left and the right convolver. When both hold the same taps, as they do
+    for every response the processor hands over, one convolver runs and its output is averaged
+    with itself, which is the same number. With the cabinet off the stage passes its input, while
+    the convolvers keep running so that switching on continues the tail. */
 class CabinetModule
 {
 public:
-    static constexpr int maxResponseSamples = 16384;
-    static constexpr int convolverTaps = 2048;
+    static constexpr int maxResponseSamples = PreparedCabinet::maxResponseSamples;
+    static constexpr int convolverTaps = PreparedCabinet::convolverTaps;
     static constexpr double startupRate = 48000.0;
 
     /** Holds a unit impulse at 48000 Hz, 2048 samples long; the owner prepares it with its rate. */
@@ -39,34 +41,35 @@ public:
     void setImpulseResponse (const float* left, const float* right, int numSamples, double sampleRate) noexcept;
     /** Prepares both channels from the raw response for the engine rate and loads the convolvers. */
     void prepareImpulseResponse() noexcept;
+    /** Takes a response prepared elsewhere, with its rate as the engine rate, and loads the
+        convolvers: what setImpulseResponse would leave, without the preparation. */
+    void install (const PreparedCabinet& prepared) noexcept;
+    /** Loads the convolvers with 2048 taps each (restarting from silence). */
+    void loadTaps (const double* left, const double* right) noexcept;
 
     /** The cabinet stage: in and out must not overlap. */
     void process (const double* in, double* out, int numSamples) noexcept;
 
-    int getLength() const noexcept { return length; }
+    int getLength() const noexcept { return response.length; }
     double getEngineRate() const noexcept { return engineRate; }
-    double getResponseRate() const noexcept { return responseRate; }
-    const double* getPreparedResponse (int channel) const noexcept { return channel == 0 ? preparedLeft : preparedRight; }
-    PartitionedConvolver& getConvolver (int channel) noexcept { return channel == 0 ? leftConvolver : rightConvolver; }
+    double getResponseRate() const noexcept { return response.responseRate; }
+    const PreparedCabinet& getResponse() const noexcept { return response; }
+    const double* getPreparedResponse (int channel) const noexcept { return channel == 0 ? response.preparedLeft : response.preparedRight; }
+    bool runsOneConvolver() const noexcept { return convolveOnce; }
 
 private:
-    void prepareChannel (const double* raw, double* prepared, double ratio) noexcept;
-    void applyWindow (double* prepared) const noexcept;
+    void loadPreparedTaps() noexcept;
 
     static constexpr int stageBlock = 256;
 
     std::atomic<bool> enabled { true };
-    std::int32_t length = convolverTaps;
     double engineRate = startupRate;
-    double rawLeft[maxResponseSamples];
-    double rawRight[maxResponseSamples];
-    double responseRate = startupRate;
-    double preparedLeft[maxResponseSamples];
-    double preparedRight[maxResponseSamples];
+    bool holdsStartupImpulse = true;
+    bool convolveOnce = true;
+    PreparedCabinet response;
     PartitionedConvolver leftConvolver;
     PartitionedConvolver rightConvolver;
-    MinimumPhaseScratch minimumPhase;
-    BandlimitedResampler resampler;
+    CabinetPreparer preparer;
     double leftOut[stageBlock];
     double rightOut[stageBlock];
 };

@@ -151,6 +151,14 @@ int Kelvorn::getActivityState()
 
 void Kelvorn::setSampleRate (double newRate)
 {
+    setSampleRateKeepingCabinet (newRate);
+    cabinet.prepareImpulseResponse();
+}
+
+void Kelvorn::installCabinet (const PreparedCabinet& response) { cabinet.install (response); }
+
+void Kelvorn::setSampleRateKeepingCabinet (double newRate)
+{
     sampleRate = newRate;
     oversampling = newRate < 68100.0 ? 8 : newRate < 136200.0 ? 4 : newRate < 272400.0 ? 2 : 1;
 
@@ -172,7 +180,6 @@ void Kelvorn::setSampleRate (double newRate)
     ampModeFilter.updateAmpModeFilters();
 
     cabinet.setEngineRate (sampleRate);
-    cabinet.prepareImpulseResponse();
 }
 
 void Kelvorn::reset()

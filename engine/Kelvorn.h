@@ -36,6 +36,8 @@ public:
     int getBoostState() override;
     int getActivityState() override;
     void setSampleRate (double sampleRate) override;
+    void setSampleRateKeepingCabinet (double sampleRate) override;
+    void installCabinet (const PreparedCabinet& response) override;
     void reset() override;
     void processDouble (const double* in, double* out, int numSamples) override;
     void process (const float* in, float* out, int numSamples) override;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+struct PreparedCabinet;
+
 struct DspVersion
 {
     std::int32_t major;
@@ -23,6 +25,13 @@ public:
     virtual int getActivityState() = 0;
     /** Not for the audio thread: re-prepares the cabinet response. */
     virtual void setSampleRate (double sampleRate) = 0;
+    /** setSampleRate for a caller that prepares cabinet responses itself: the cabinet keeps the
+        response it runs until installCabinet brings one prepared for the new rate. */
+    virtual void setSampleRateKeepingCabinet (double sampleRate) = 0;
+    /** A response prepared elsewhere (CabinetPreparer), for this engine's rate: copied in, the
+        convolvers loaded. No allocation and no preparation, so it may run between two blocks on
+        the audio thread. */
+    virtual void installCabinet (const PreparedCabinet& response) = 0;
     virtual void reset() = 0;
     /** in must not overlap out. */
     virtual void processDouble (const double* in, double* out, int numSamples) = 0;

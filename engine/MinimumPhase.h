@@ -1,17 +1,17 @@
 #pragma once
 
-/*  Minimum-phase conversion by the real cepstrum, at N = 131072 points for a 16384-sample response
-    (zero-padded eightfold, so the folded cepstrum hardly aliases):
+/*  Gives a 16384-sample response the minimum phase its magnitude spectrum allows, through the
+    real cepstrum. The log magnitude spectrum (floored at e^-100 so that empty bins stay finite)
+    goes back to the time domain; the part of that cepstrum before time 0 is folded onto the part
+    after it; the exponential of the folded cepstrum's spectrum is the minimum-phase spectrum, and
+    its inverse transform, cut to 16384 samples, the result. The transforms run over 131072
+    points, eight times the response, so the folding barely aliases in time.
 
-        X = DFT(x);  c = IDFT(ln max(|X|, e^-100));  fold c onto its causal half (doubling
-        0 < k < N/2);  x_min = IDFT(exp(DFT(c)))  (first 16384 samples kept).
-
-    The magnitude spectrum is kept, the phase becomes minimum, so the energy moves to the front.
-    Every sequence in the chain is real (x, c, x_min) or Hermitian (the spectra), so each step runs
-    as a real transform of N points and touches only bins 0 .. N/2: half the transform work and
-    half the logarithms and exponentials of full complex transforms, with the same result up to
-    rounding. The scratch holds the data and the transform tables; it lives in the engine object,
-    and the tables are built by the first conversion and kept. */
+    The magnitudes stay, and the energy moves as early as they permit. Every signal on the way is
+    real or has a conjugate-symmetric spectrum, so each step is a real transform of N points that
+    touches only bins 0 .. N/2: half the transform work and half the logarithms and exponentials
+    of complex transforms, equal up to rounding. The scratch (data and transform tables) belongs
+    to its owner; the first conversion builds the tables, later ones reuse them. */
 struct MinimumPhaseScratch
 {
     static constexpr int points = 131072;

@@ -25,3 +25,24 @@ std::unique_ptr<juce::AudioFormatReader> createBuiltInCabinetReader (int choice)
     return std::unique_ptr<juce::AudioFormatReader> (
         wav.createReaderFor (new juce::MemoryInputStream (cabinet.data, cabinet.size, false), true));
 }
+
+const DecodedCabinet& decodedBuiltInCabinet (int choice)
+{
+    static const std::array<DecodedCabinet, numBuiltInCabinets> decoded = []
+    {
+        std::array<DecodedCabinet, numBuiltInCabinets> all;
+        for (int c = 0; c < numBuiltInCabinets; ++c)
+        {
+            auto reader = createBuiltInCabinetReader (c);
+            const auto length = static_cast<int> (reader->lengthInSamples);
+            juce::AudioBuffer<float> buffer (1, length);
+            buffer.clear();
+            reader->read (&buffer, 0, length, 0, true, false);
+            auto& cabinet = all[static_cast<size_t> (c)];
+            cabinet.samples.assign (buffer.getReadPointer (0), buffer.getReadPointer (0) + length);
+            cabinet.sampleRate = reader->sampleRate;
+        }
+        return all;
+    }();
+    return decoded[static_cast<size_t> (juce::jlimit (0, numBuiltInCabinets - 1, choice))];
+}

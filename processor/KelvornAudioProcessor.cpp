@@ -1,5 +1,6 @@
 #include "KelvornAudioProcessor.h"
 
+#include "CabinetModule.h"
 #include "KelvornAudioProcessorEditor.h"
 #include "PresetFolders.h"
 
@@ -16,6 +17,9 @@ KelvornAudioProcessor::KelvornAudioProcessor (EngineFactory makeEngine, const ju
 {
     leftEngine.reset (makeEngine());
     rightEngine.reset (makeEngine());
+    cabinetLoader = std::make_unique<CabinetLoader> ([this] { return cabinetChoiceToLoad(); },
+                                                     [this] (int choice, PreparedCabinet& response) { return readCabinetChoice (choice, response); },
+                                                     CabinetModule::startupRate);
 
     for (int i = 0; i < numParameters; ++i)
     {
@@ -53,15 +57,21 @@ KelvornAudioProcessor::KelvornAudioProcessor (EngineFactory makeEngine, const ju
     dspVersion = leftEngine->getDSPVersion();
 }
 
-KelvornAudioProcessor::~KelvornAudioProcessor() = default;
+// The cabinet worker reads this processor's members: it goes first.
+KelvornAudioProcessor::~KelvornAudioProcessor() { cabinetLoader.reset(); }
 
 const juce::String KelvornAudioProcessor::getName() const { return "Kelvorn"; }
 
+// The engines keep their cabinet until the worker has prepared it for the new rate, which
+// prepareToPlay waits for.
 void KelvornAudioProcessor::setEnginesSampleRate (double sampleRate)
 {
-    const juce::ScopedLock lock (getCallbackLock());
-    leftEngine->setSampleRate (sampleRate);
-    rightEngine->setSampleRate (sampleRate);
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        leftEngine->setSampleRateKeepingCabinet (sampleRate);
+        rightEngine->setSampleRateKeepingCabinet (sampleRate);
+    }
+    cabinetLoader->setEngineRate (sampleRate);
 }
 
 bool KelvornAudioProcessor::isUsableSampleRate (double sampleRate)
@@ -88,6 +98,8 @@ void KelvornAudioProcessor::prepareToPlay (double sampleRate, int)
 
         awaitingFirstPrepare = false;
         currentSampleRate = sampleRate;
+        waitForCabinet();
+        firstBlockAfterPreparation = true;
         return;
     }
 
@@ -105,6 +117,8 @@ void KelvornAudioProcessor::prepareToPlay (double sampleRate, int)
         parameters[i]->setValue (saved[i]);
 
     currentSampleRate = sampleRate;
+    waitForCabinet();
+    firstBlockAfterPreparation = true;
 }
 
 void KelvornAudioProcessor::releaseResources() {}
@@ -112,6 +126,15 @@ void KelvornAudioProcessor::releaseResources() {}
 void KelvornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
+
+    // A response prepared in the meantime goes to the engines between blocks. The first block
+    // after a preparation, and every block of an offline render, waits for one still being
+    // prepared, so that the output does not depend on how fast the worker was.
+    updateCabinetSwitch();
+    if (firstBlockAfterPreparation.exchange (false) || isNonRealtime())
+        if (cabinetLoader->isPending())
+            cabinetLoader->waitUntilPrepared();
+    cabinetLoader->installReady (*leftEngine, *rightEngine);
 
     const int numIn = getTotalNumInputChannels();
     const int numOut = getTotalNumOutputChannels();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CabinetLoader.h"
 #include "GuardedValue.h"
 #include "KelvornInterface.h"
 #include "ParameterTable.h"
@@ -74,16 +75,24 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    /** Reads the first channel of a user response file and hands it to both engines, under the
-        callback lock. A missing file, a folder or a file no registered format reads changes
-        nothing. Does not touch CAB or the cabinet switch. */
+    /** Reads the first channel of a user response file (on the caller's thread, which is never
+        the audio thread) and has it prepared for both engines, which receive it at a block
+        boundary. A missing file, a folder, a file that is not a regular file or one no registered
+        format reads changes nothing. Does not touch CAB or the cabinet switch. */
     void loadImpulseResponse (const juce::File& file);
 
-    /** userIrPath, copied under the callback lock: a load on another thread writes it. */
+    /** userIrPath, copied under the response lock: a load on another thread writes it. */
     juce::String getUserIrPath() const;
 
-    /** Reads built-in response 0..5 in place and hands it to both engines, under the callback lock. */
-    void loadBuiltInCabinet (int choice);
+    /** Asks for the response of cabinet choice 0..6 to be read and prepared away from the calling
+        thread: allocates nothing and takes no lock, so parameter changes on the audio thread may
+        call it. */
+    void requestCabinet (int choice) noexcept;
+
+    /** Waits until every cabinet response asked for so far is prepared and hands it to both
+        engines under the callback lock. Preparation, offline rendering and tests use it; block
+        processing does the same for the first block and while the host renders offline. */
+    void waitForCabinet();
 
     /** setParameter on leftEngine, then on rightEngine. */
     void setEngineInput (int index, double value);
@@ -147,7 +156,9 @@ public:
     std::unique_ptr<KelvornInterface> leftEngine;
     std::unique_ptr<KelvornInterface> rightEngine;
     juce::AudioFormatManager formatManager;
-    // The response members are written under the callback lock; other threads read them under it.
+    // The response members are written under responseLock (by loads and by the cabinet worker);
+    // other threads read them under it.
+    juce::CriticalSection responseLock;
     juce::String irName;
     int irLength = 0;
     double irSampleRate = 0.0;
@@ -156,10 +167,23 @@ public:
     juce::AudioBuffer<float> irBuffer;
     std::array<RememberedAmpCab, 3> ampCabMemory {};
 
+    // Set by CAB changes, cleared by the next block, which sets the engines' cabinet switch once
+    // more from CAB: two changes on different threads cannot leave it at the older one.
+    std::atomic<bool> cabinetSwitchChanged { false };
+
 private:
-    /** Both engines take irBuffer's channel 0 as left and right. The caller holds the callback lock. */
-    void handOverImpulseResponse();
+    /** Reads a response file outside any lock and, when it reads, sets the response members under
+        responseLock and gives the samples to `deliver` there. */
+    bool readImpulseResponseFile (const juce::File& file, const std::function<void (const float*, int, double)>& deliver);
+    /** The cabinet worker's reading of choice 0..6 (a built-in response, or the user's file). */
+    bool readCabinetChoice (int choice, PreparedCabinet& response);
+    /** What CAB's current value loads: 0..5 a built-in response, 6 the user's file, -1 nothing. */
+    int cabinetChoiceToLoad() const;
+    void updateCabinetSwitch();
     void setEnginesSampleRate (double sampleRate);
+
+    std::unique_ptr<CabinetLoader> cabinetLoader;
+    std::atomic<bool> firstBlockAfterPreparation { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvornAudioProcessor)
 };

@@ -1,6 +1,7 @@
 // Every parameter change lands here. Most are engine inputs with the same number; the amp switch
 // instead brings back the amp and cabinet last used in its position, and CAB loads a response.
 #include "BuiltInCabinets.h"
+#include "ImpulseResponseFile.h"
 #include "KelvornAudioProcessor.h"
 
 namespace
@@ -68,30 +69,13 @@ void QX_NewFloatParameter::setValue (float newValue)
             if (! plugin.awaitingFirstPrepare)
                 plugin.ampCabMemory[static_cast<size_t> (position)].cab = newValue;
 
+            // Off only for choice 7: the response the engines hold stays for the next time it is
+            // switched on. Any other choice that can load asks the worker for it.
             const int choice = cabinetChoice (newValue);
-            if (choice == noCabinetChoice)
-            {
-                // Switching the cabinet off keeps its response loaded, ready to be switched back on.
-                plugin.setEngineInput (cabinetEnableInput, 0.0);
-                break;
-            }
-
-            if (choice >= 0 && choice < userFileChoice)
-            {
-                plugin.loadBuiltInCabinet (choice);
-            }
-            else if (choice >= userFileChoice)
-            {
-                const auto path = plugin.getUserIrPath();
-                if (path.isNotEmpty())
-                {
-                    const juce::File userFile (path);
-                    if (userFile.existsAsFile())
-                        plugin.loadImpulseResponse (userFile);
-                }
-            }
-
-            plugin.setEngineInput (cabinetEnableInput, 1.0);
+            if (choice != noCabinetChoice && choice >= 0)
+                plugin.requestCabinet (std::min (choice, userFileChoice));
+            plugin.setEngineInput (cabinetEnableInput, choice == noCabinetChoice ? 0.0 : 1.0);
+            plugin.cabinetSwitchChanged = true;
             break;
         }
 
@@ -111,8 +95,16 @@ int KelvornAudioProcessor::getAmpSwitchPosition() const
 
 juce::String KelvornAudioProcessor::getUserIrPath() const
 {
-    const juce::ScopedLock lock (getCallbackLock());
+    const juce::ScopedLock lock (responseLock);
     return userIrPath;
+}
+
+int KelvornAudioProcessor::cabinetChoiceToLoad() const
+{
+    const int choice = cabinetChoice (parameters[ParameterIndex::cabinet]->getValue());
+    if (choice == noCabinetChoice || choice < 0)
+        return -1;
+    return std::min (choice, userFileChoice);
 }
 
 std::array<KelvornAudioProcessor::AmpCab, 3> KelvornAudioProcessor::getAmpCabMemory() const
@@ -138,47 +130,75 @@ void KelvornAudioProcessor::setEngineInput (int index, double value)
     rightEngine->setParameter (index, value);
 }
 
-void KelvornAudioProcessor::loadBuiltInCabinet (int choice)
-{
-    auto reader = createBuiltInCabinetReader (choice);
-    if (reader == nullptr)
-        return;
+void KelvornAudioProcessor::requestCabinet (int choice) noexcept { cabinetLoader->requestCabinetChoice (choice); }
 
+void KelvornAudioProcessor::updateCabinetSwitch()
+{
+    if (cabinetSwitchChanged.exchange (false))
+        setEngineInput (cabinetEnableInput, cabinetChoice (parameters[ParameterIndex::cabinet]->getValue()) == noCabinetChoice ? 0.0 : 1.0);
+}
+
+void KelvornAudioProcessor::waitForCabinet()
+{
+    cabinetLoader->waitUntilPrepared();
     const juce::ScopedLock lock (getCallbackLock());
-    irSampleRate = reader->sampleRate;
-    irLength = static_cast<int> (reader->lengthInSamples);
-    irBuffer.setSize (1, irLength);
-    irBuffer.clear();
-    reader->read (&irBuffer, 0, irLength, 0, true, false);
-    handOverImpulseResponse();
+    cabinetLoader->installReady (*leftEngine, *rightEngine);
+}
+
+bool KelvornAudioProcessor::readCabinetChoice (int choice, PreparedCabinet& response)
+{
+    if (choice < userFileChoice)
+    {
+        // Decoded once per process; irBuffer keeps the whole response, as a reader gives it.
+        const auto& cabinet = decodedBuiltInCabinet (choice);
+        const juce::ScopedLock lock (responseLock);
+        irSampleRate = cabinet.sampleRate;
+        irLength = static_cast<int> (cabinet.samples.size());
+        irBuffer.setSize (1, irLength);
+        irBuffer.copyFrom (0, 0, cabinet.samples.data(), irLength);
+        response.setRaw (irBuffer.getReadPointer (0), nullptr, irLength, irSampleRate);
+        return true;
+    }
+
+    const auto path = getUserIrPath();
+    if (path.isEmpty())
+        return false;
+    return readImpulseResponseFile (juce::File (path), [&response] (const float* samples, int length, double rate)
+    {
+        response.setRaw (samples, nullptr, length, rate);
+    });
 }
 
 void KelvornAudioProcessor::loadImpulseResponse (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return;
-
-    const std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
-    if (reader == nullptr)
-        return;
-
-    // Held from the first member written, so two loads on different threads cannot mix.
-    const juce::ScopedLock lock (getCallbackLock());
-    irName = file.getFileNameWithoutExtension();
-    irSampleRate = reader->sampleRate;
-    irLength = userResponseLength (reader->lengthInSamples);
-    irLoaded = true;
-    userIrPath = file.getFullPathName();
-
-    irBuffer.setSize (1, irLength);
-    irBuffer.clear();
-    reader->read (&irBuffer, 0, irLength, 0, true, false);
-    handOverImpulseResponse();
+    readImpulseResponseFile (file, [this] (const float* samples, int length, double rate)
+    {
+        cabinetLoader->requestSamples (samples, length, rate);
+    });
 }
 
-void KelvornAudioProcessor::handOverImpulseResponse()
+bool KelvornAudioProcessor::readImpulseResponseFile (const juce::File& file, const std::function<void (const float*, int, double)>& deliver)
 {
-    const float* firstChannel = irBuffer.getReadPointer (0);
-    leftEngine->setImpulseResponse (firstChannel, firstChannel, irLength, irSampleRate);
-    rightEngine->setImpulseResponse (firstChannel, firstChannel, irLength, irSampleRate);
+    if (! file.existsAsFile())
+        return false;
+
+    const auto reader = openImpulseResponseFile (formatManager, file);
+    if (reader == nullptr)
+        return false;
+
+    const int length = userResponseLength (reader->lengthInSamples);
+    juce::AudioBuffer<float> samples (1, length);
+    samples.clear();
+    reader->read (&samples, 0, length, 0, true, false);
+
+    // Written together, so a state saved on another thread sees the whole load or none of it.
+    const juce::ScopedLock lock (responseLock);
+    irName = file.getFileNameWithoutExtension();
+    irSampleRate = reader->sampleRate;
+    irLength = length;
+    irLoaded = true;
+    userIrPath = file.getFullPathName();
+    irBuffer = std::move (samples);
+    deliver (irBuffer.getReadPointer (0), irLength, irSampleRate);
+    return true;
 }

@@ -61,11 +61,11 @@ void KelvornAudioProcessor::writePresetXml (juce::XmlElement& record) const
     for (const auto* parameter : getParameters())
         record.setAttribute (PresetRecord::attributeName (*parameter), static_cast<double> (parameter->getValue()));
 
-    // Both copied under the callback lock: a load on another thread writes them.
+    // Both copied under the response lock: a load on another thread writes them.
     bool loaded = false;
     juce::String path;
     {
-        const juce::ScopedLock responseLock (getCallbackLock());
+        const juce::ScopedLock lock (responseLock);
         loaded = irLoaded;
         path = userIrPath;
     }

@@ -1,6 +1,7 @@
 #include "AllocationCounter.h"
 #include "BandlimitedResampler.h"
 #include "CabinetModule.h"
+#include "CabinetPreparer.h"
 #include "Kelvorn.h"
 #include "MinimumPhase.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <memory>
 #include <random>
@@ -61,7 +63,7 @@ std::vector<double> runStage (CabinetModule& cabinet, const std::vector<double>&
 std::vector<double> prepared (const CabinetModule& cabinet, int channel)
 {
     const double* p = cabinet.getPreparedResponse (channel);
-    return { p, p + CabinetModule::maxResponseSamples };
+    return { p, p + taps };
 }
 
 /** The preparation before the window, from the pieces that are tested on their own. */
@@ -89,6 +91,57 @@ double besselI0Series (double x)
     return sum;
 }
 
+/** Level in dB of `taps` at `hz` for a sample rate of `rate`, by direct summation. */
+double levelDb (const double* h, int n, double hz, double rate)
+{
+    std::complex<double> sum;
+    for (int i = 0; i < n; ++i)
+        sum += h[i] * std::polar (1.0, -2.0 * 3.141592653589793 * hz * i / rate);
+    return 20.0 * std::log10 (std::abs (sum));
+}
+
+/** The stage as two convolvers, run one after the other and averaged: what the module must match. */
+struct TwoConvolverStage
+{
+    std::unique_ptr<PartitionedConvolver> left = std::make_unique<PartitionedConvolver>();
+    std::unique_ptr<PartitionedConvolver> right = std::make_unique<PartitionedConvolver>();
+
+    void load (const std::vector<double>& l, const std::vector<double>& r)
+    {
+        left->loadImpulse (l.data(), taps);
+        right->loadImpulse (r.data(), taps);
+    }
+
+    std::vector<double> run (const std::vector<double>& x, const std::vector<int>& callLengths)
+    {
+        std::vector<double> y (x.size()), a (x.size()), b (x.size());
+        size_t start = 0;
+        for (size_t call = 0; start < x.size(); ++call)
+        {
+            const int n = std::min (callLengths[call % callLengths.size()], static_cast<int> (x.size() - start));
+            left->process (x.data() + start, a.data() + start, n);
+            right->process (x.data() + start, b.data() + start, n);
+            for (size_t i = start; i < start + static_cast<size_t> (n); ++i)
+                y[i] = (a[i] + b[i]) * 0.5;
+            start += static_cast<size_t> (n);
+        }
+        return y;
+    }
+};
+
+std::vector<double> runStage (CabinetModule& cabinet, const std::vector<double>& x, const std::vector<int>& callLengths)
+{
+    std::vector<double> y (x.size());
+    size_t start = 0;
+    for (size_t call = 0; start < x.size(); ++call)
+    {
+        const int n = std::min (callLengths[call % callLengths.size()], static_cast<int> (x.size() - start));
+        cabinet.process (x.data() + start, y.data() + start, n);
+        start += static_cast<size_t> (n);
+    }
+    return y;
+}
+
 struct CabinetFixture : ::testing::Test
 {
     std::unique_ptr<CabinetModule> cabinet = std::make_unique<CabinetModule>(); // megabytes: on the heap
@@ -108,12 +161,10 @@ TEST_F (CabinetStage, OppositeChannelsCancelAndEqualChannelsConvolve)
         v = -v;
     const auto x = randomVector (3000, 2u);
 
-    cabinet->getConvolver (0).loadImpulse (h.data(), taps);
-    cabinet->getConvolver (1).loadImpulse (negated.data(), taps);
+    cabinet->loadTaps (h.data(), negated.data());
     EXPECT_EQ (runStage (*cabinet, x), std::vector<double> (x.size(), 0.0));
 
-    cabinet->getConvolver (0).loadImpulse (h.data(), taps);
-    cabinet->getConvolver (1).loadImpulse (h.data(), taps);
+    cabinet->loadTaps (h.data(), h.data());
     const auto y = runStage (*cabinet, x, 13);
     const auto expected = directConvolution (x, h);
     for (size_t i = 0; i < x.size(); ++i)
@@ -124,8 +175,7 @@ TEST_F (CabinetStage, OffPassesTheInputAndOnContinuesTheRunningConvolution)
 {
     const auto h = randomVector (taps, 3u);
     const auto x = randomVector (4000, 4u);
-    cabinet->getConvolver (0).loadImpulse (h.data(), taps);
-    cabinet->getConvolver (1).loadImpulse (h.data(), taps);
+    cabinet->loadTaps (h.data(), h.data());
 
     cabinet->setEnabled (false);
     std::vector<double> y (x.size());
@@ -181,13 +231,14 @@ TEST_F (CabinetPreparation, WindowRunsOverTheRawLengthAtMost2048Taps)
         EXPECT_EQ (cabinet->getLength(), c.windowLength);
 
         const auto unwindowed = resampledMinimumPhase (h, c.engineRate / c.rate);
+        const double level = c.rate / c.engineRate; // as many taps per second as at the response's rate
         const auto result = prepared (*cabinet, 0);
-        EXPECT_DOUBLE_EQ (result[0], unwindowed[0]);
+        EXPECT_DOUBLE_EQ (result[0], unwindowed[0] * level);
         for (int i = 1; i < c.windowLength; ++i)
         {
             const double r = static_cast<double> (i) / (c.windowLength - 1);
             const double weight = besselI0Series (6.0 * std::sqrt (1.0 - r * r)) / besselI0Series (6.0);
-            ASSERT_NEAR (result[static_cast<size_t> (i)], unwindowed[static_cast<size_t> (i)] * weight,
+            ASSERT_NEAR (result[static_cast<size_t> (i)], unwindowed[static_cast<size_t> (i)] * weight * level,
                          1e-6 * std::abs (unwindowed[static_cast<size_t> (i)]) + 1e-15) << "tap " << i;
         }
         for (int i = c.windowLength; i < taps; ++i)
@@ -321,9 +372,140 @@ TEST_F (CabinetPreparation, LoadingAndRateChangesAndProcessingAllocateNothing)
     engine->setImpulseResponse (h.data(), nullptr, 6000, 96000.0);
     engine->setSampleRate (96000.0);
     engine->setSampleRate (44100.0);
+    engine->setSampleRateKeepingCabinet (48000.0);
     engine->setParameter (18, 0.0);
     engine->process (block.data(), block.data(), 512);
     engine->setParameter (18, 1.0);
     engine->process (block.data(), block.data(), 512);
     EXPECT_EQ (counter.count(), 0u);
+}
+
+TEST_F (CabinetStage, EqualTapsRunOneConvolverWithTheTwoConvolverAverage)
+{
+    // Each step loads taps and runs a stretch of input with uneven call lengths; the module must
+    // give the literal average of two convolvers bit for bit, also when it goes from equal taps
+    // (one convolver) to different ones and back.
+    const auto h = randomVector (taps, 21u);
+    const auto g = randomVector (taps, 22u);
+    const std::vector<int> calls { 16, 3, 16, 1, 250, 16, 7 };
+    struct Step
+    {
+        const char* name;
+        const std::vector<double>& left;
+        const std::vector<double>& right;
+        bool oneConvolver;
+    };
+    const Step steps[] = { { "equal", h, h, true },
+                           { "different", h, g, false },
+                           { "equal again", g, g, true },
+                           { "different, the right one first in the old left", g, h, false } };
+
+    TwoConvolverStage reference;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        cabinet->loadTaps (step.left.data(), step.right.data());
+        reference.load (step.left, step.right);
+        EXPECT_EQ (cabinet->runsOneConvolver(), step.oneConvolver);
+
+        const auto x = randomVector (3000, 23u);
+        const auto y = runStage (*cabinet, x, calls);
+        const auto expected = reference.run (x, calls);
+        for (size_t i = 0; i < x.size(); ++i)
+            ASSERT_EQ (y[i], expected[i]) << "sample " << i;
+    }
+}
+
+TEST_F (CabinetPreparation, LevelDoesNotDependOnTheEngineRate)
+{
+    // A 48000 Hz response run at other rates: resampled, it spreads over more (or fewer) taps, and
+    // the taps are scaled so that the cabinet's gain at each frequency stays what it is at 48000 Hz.
+    // Four one-pole low-passes at 2 kHz: smooth up to the resampler's cut-off, and short.
+    std::vector<float> fast (2048, 0.0f);
+    std::vector<double> stages (4, 0.0);
+    const double pole = std::exp (-2.0 * 3.141592653589793 * 2000.0 / 48000.0);
+    for (size_t i = 0; i < fast.size(); ++i)
+    {
+        double x = i == 0 ? 1.0 : 0.0;
+        for (auto& y : stages)
+            x = y = (1.0 - pole) * x + pole * y;
+        fast[i] = static_cast<float> (x);
+    }
+
+    cabinet->setEngineRate (48000.0);
+    load (fast, 48000.0);
+    const auto reference = prepared (*cabinet, 0);
+
+    const double frequencies[] = { 100.0, 500.0, 2000.0 };
+    for (double rate : { 44100.0, 96000.0, 192000.0 })
+    {
+        cabinet->setEngineRate (rate);
+        cabinet->prepareImpulseResponse();
+        for (double hz : frequencies)
+        {
+            SCOPED_TRACE (std::to_string (rate) + " Hz engine, " + std::to_string (hz) + " Hz");
+            EXPECT_NEAR (levelDb (cabinet->getPreparedResponse (0), taps, hz, rate),
+                         levelDb (reference.data(), taps, hz, 48000.0), 0.05);
+        }
+    }
+
+    // At the response's own rate the correction is exactly 1.
+    cabinet->setEngineRate (48000.0);
+    cabinet->prepareImpulseResponse();
+    EXPECT_EQ (prepared (*cabinet, 0), reference);
+    const auto unwindowed = resampledMinimumPhase (fast, 1.0);
+    EXPECT_EQ (reference[0], unwindowed[0]);
+}
+
+TEST_F (CabinetPreparation, InstallingAPreparedResponseLeavesWhatSetImpulseResponseLeaves)
+{
+    // Engine a prepares for itself; engine b is handed the same response prepared by a separate
+    // preparer. Both must then hold the same response and sound the same, across a rate change
+    // that b learns of without preparing.
+    const std::unique_ptr<Kelvorn> a (static_cast<Kelvorn*> (createEngine()));
+    const std::unique_ptr<Kelvorn> b (static_cast<Kelvorn*> (createEngine()));
+    auto preparer = std::make_unique<CabinetPreparer>();
+    auto response = std::make_unique<PreparedCabinet>();
+    const auto h = cabinetLikeResponse (5000, 25u);
+    std::vector<float> block (700);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = 0.3f * std::sin (0.05f * static_cast<float> (i));
+
+    auto expectSame = [&]
+    {
+        EXPECT_EQ (prepared (b->cabinet, 0), prepared (a->cabinet, 0));
+        EXPECT_EQ (prepared (b->cabinet, 1), prepared (a->cabinet, 1));
+        EXPECT_EQ (b->cabinet.getLength(), a->cabinet.getLength());
+        EXPECT_EQ (b->cabinet.getResponseRate(), a->cabinet.getResponseRate());
+        EXPECT_EQ (b->cabinet.getEngineRate(), a->cabinet.getEngineRate());
+        EXPECT_TRUE (b->cabinet.getResponse().hasSameRaw (a->cabinet.getResponse()));
+        std::vector<float> outA (block.size()), outB (block.size());
+        a->process (block.data(), outA.data(), static_cast<int> (block.size()));
+        b->process (block.data(), outB.data(), static_cast<int> (block.size()));
+        EXPECT_EQ (outA, outB);
+    };
+
+    a->setImpulseResponse (h.data(), h.data(), 5000, 44100.0);
+    response->setRaw (h.data(), h.data(), 5000, 44100.0);
+    preparer->prepare (*response, 48000.0);
+    {
+        AllocationCounter counter;
+        b->installCabinet (*response);
+        EXPECT_EQ (counter.count(), 0u);
+    }
+    {
+        SCOPED_TRACE ("installed");
+        expectSame();
+    }
+
+    a->setSampleRate (96000.0);
+    b->setSampleRateKeepingCabinet (96000.0);
+    EXPECT_EQ (b->cabinet.getEngineRate(), 96000.0);
+    EXPECT_EQ (b->cabinet.getPreparedResponse (0)[1], response->preparedLeft[1]) << "kept until installed";
+    preparer->prepare (*response, 96000.0);
+    b->installCabinet (*response);
+    {
+        SCOPED_TRACE ("after the rate change");
+        expectSame();
+    }
 }

@@ -194,9 +194,10 @@ TEST (PresetRecordRoundTrip, ThroughStateAndThroughAPresetFile)
 
         EXPECT_EQ (target.get (ParameterIndex::ampMode), 0.5f) << "position 1's amplifier";
         EXPECT_EQ (target.get (ParameterIndex::cabinet), 5.0f / 7.0f) << "position 1's cabinet";
+        target.settle();
         const auto responses = target.log.ofKind (Kind::impulseResponse);
         ASSERT_FALSE (responses.empty());
-        EXPECT_EQ (responses.back().numSamples, 24961) << "the last response loaded is that cabinet's (8x10 SVT)";
+        EXPECT_EQ (responses.back().samples, RecordedProcessor::builtInSamples (5, true)) << "the last response loaded is that cabinet's (8x10 SVT)";
         EXPECT_TRUE (target->stateLoadedBeforePrepare);
     }
 }
@@ -221,7 +222,9 @@ TEST (PresetRecordApply, ATagOnlyRecordGivesEveryDefault)
         EXPECT_EQ (recorded->getAmpCabMemory()[position].cab, KelvornAudioProcessor::ampCabDefaults[position].cab);
     }
 
-    // The last push is AMPT's default once more: position 2's (0.5, 0): mode 2, 1x12, cabinet on.
+    // The last push is AMPT's default once more: position 2's (0.5, 0): mode 2, cabinet on, and
+    // the worker then brings 1x12.
+    recorded.settle();
     const auto& calls = recorded.log.calls;
     ASSERT_GE (calls.size(), 6u);
     const auto last = std::vector<EngineCall> (calls.end() - 6, calls.end());
@@ -230,10 +233,10 @@ TEST (PresetRecordApply, ATagOnlyRecordGivesEveryDefault)
         SCOPED_TRACE (engine);
         EXPECT_EQ (last[static_cast<size_t> (engine)].index, ParameterIndex::ampMode);
         EXPECT_EQ (last[static_cast<size_t> (engine)].value, 2.0);
-        EXPECT_EQ (last[2 + static_cast<size_t> (engine)].kind, Kind::impulseResponse);
-        EXPECT_EQ (last[2 + static_cast<size_t> (engine)].numSamples, 16894);
-        EXPECT_EQ (last[4 + static_cast<size_t> (engine)].index, cabinetEnableInput);
-        EXPECT_EQ (last[4 + static_cast<size_t> (engine)].value, 1.0);
+        EXPECT_EQ (last[2 + static_cast<size_t> (engine)].index, cabinetEnableInput);
+        EXPECT_EQ (last[2 + static_cast<size_t> (engine)].value, 1.0);
+        EXPECT_EQ (last[4 + static_cast<size_t> (engine)].kind, Kind::impulseResponse);
+        EXPECT_EQ (last[4 + static_cast<size_t> (engine)].samples, RecordedProcessor::builtInSamples (0, true));
     }
 }
 
@@ -400,12 +403,13 @@ TEST (PresetRecordState, AppliedBeforeTheFirstPreparationIsWhatThatPreparationPu
 
     recorded->prepareToPlay (44100.0, 256);
 
-    // AMPT's turn recalls position 1's pair (mode 1, 2x15: 16960 frames); AMP and CAB then push it.
+    // AMPT's turn recalls position 1's pair (mode 1, 2x15); AMP and CAB then push it, and the
+    // preparation ends with 2x15 prepared for the new rate, once.
     const std::vector<std::pair<int, double>> expected {
-        { 0, 1.0 },  { 1, 0.0 },  { 2, 0.0 },  { 3, 0.0 },  { 14, 1.0 }, { -1, 16960 }, { 18, 1.0 },
+        { 0, 1.0 },  { 1, 0.0 },  { 2, 0.0 },  { 3, 0.0 },  { 14, 1.0 }, { 18, 1.0 },
         { 5, 0.0 },  { 6, static_cast<double> (0.8f) },     { 7, 0.5 },  { 8, 0.5 },     { 9, 0.5 },
-        { 10, 0.5 }, { 11, 0.5 }, { 12, 0.5 }, { 13, 0.5 }, { 14, 1.0 }, { -1, 16960 }, { 18, 1.0 },
-        { 16, 0.5 }, { 17, 1.0 },
+        { 10, 0.5 }, { 11, 0.5 }, { 12, 0.5 }, { 13, 0.5 }, { 14, 1.0 }, { 18, 1.0 },
+        { 16, 0.5 }, { 17, 1.0 }, { -1, 16384 },
     };
     std::vector<std::pair<int, double>> pushed;
     for (const auto& call : recorded.log.calls)
@@ -413,6 +417,10 @@ TEST (PresetRecordState, AppliedBeforeTheFirstPreparationIsWhatThatPreparationPu
             pushed.emplace_back (call.kind == Kind::parameter ? call.index : -1,
                                  call.kind == Kind::parameter ? call.value : static_cast<double> (call.numSamples));
     EXPECT_EQ (pushed, expected);
+    const auto responses = recorded.log.ofKind (Kind::impulseResponse);
+    ASSERT_EQ (responses.size(), 2u);
+    EXPECT_EQ (responses[0].samples, RecordedProcessor::builtInSamples (2, true));
+    EXPECT_EQ (responses[0].preparedFor, 44100.0);
     EXPECT_EQ (recorded->getAmpCabMemory()[1].amp, 0.25f);
 }
 
@@ -688,9 +696,14 @@ TEST (PresetRecordResponseFile, ResolvedAgainstTheSettingsFolder)
 
         EXPECT_EQ ((*recorded)->irLoaded, loads);
         EXPECT_EQ ((*recorded)->userIrPath, loads ? response.getFullPathName() : juce::String());
+        EXPECT_EQ ((*recorded)->irName, loads ? "cab" : "");
+
+        // The record's last step, AMPT, asks for position 2's 1x12 after the file: that is what the
+        // engines end with, the file having been read and passed over.
+        recorded->settle();
         const auto responses = recorded->log.ofKind (Kind::impulseResponse);
-        const auto userLoads = std::count_if (responses.begin(), responses.end(), [] (const EngineCall& call) { return call.rate == 44100.0; });
-        EXPECT_EQ (userLoads, loads ? 2 : 0) << "handed to both engines";
+        ASSERT_EQ (responses.size(), 2u);
+        EXPECT_EQ (responses.back().samples, RecordedProcessor::builtInSamples (0, true));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -11,7 +12,7 @@ namespace
 {
 using Kind = EngineCall::Kind;
 
-/** One routed step: a parameter value, or a built-in response of `frames` samples. */
+/** One routed step: a parameter value. */
 struct Step
 {
     Kind kind;
@@ -20,17 +21,16 @@ struct Step
 };
 
 Step input (int index, double value) { return { Kind::parameter, index, value }; }
-Step response (int frames) { return { Kind::impulseResponse, 0, static_cast<double> (frames) }; }
 
 /** What both engines receive when every parameter is pushed at its default. AMPT's push comes
-    first with an all-zero memory: AMP 0 and CAB 0 (cabinet 1x12, 16894 frames), cabinet on. */
+    first with an all-zero memory: AMP 0 and CAB 0 (cabinet 1x12, asked of the worker), cabinet on. */
 std::vector<Step> defaultPush()
 {
     return { input (0, 1.0), input (1, 0.0), input (2, 0.0), input (3, 0.0),
-             input (14, 0.0), response (16894), input (18, 1.0),
+             input (14, 0.0), input (18, 1.0),
              input (5, 0.0), input (6, 0.5), input (7, 0.5), input (8, 0.5), input (9, 0.5),
              input (10, 0.5), input (11, 0.5), input (12, 0.5), input (13, 0.5),
-             input (14, 2.0), response (16894), input (18, 1.0),
+             input (14, 2.0), input (18, 1.0),
              input (16, 0.5), input (17, 1.0) };
 }
 
@@ -55,28 +55,46 @@ void expectCalls (const std::vector<EngineCall>& calls, const std::vector<Step>&
             SCOPED_TRACE ("step " + std::to_string (s) + ", engine " + std::to_string (engine));
             EXPECT_EQ (call.engine, engine);
             ASSERT_EQ (call.kind, steps[s].kind);
-            if (call.kind == Kind::parameter)
-            {
-                EXPECT_EQ (call.index, steps[s].index);
-                EXPECT_EQ (call.value, steps[s].value);
-            }
-            else
-            {
-                EXPECT_EQ (call.numSamples, static_cast<int> (steps[s].value));
-                EXPECT_EQ (call.rate, 48000.0);
-                EXPECT_TRUE (call.sameChannel);
-            }
+            EXPECT_EQ (call.index, steps[s].index);
+            EXPECT_EQ (call.value, steps[s].value);
         }
     }
 }
 
-std::vector<EngineCall> withoutRateCalls (const std::vector<EngineCall>& calls)
+/** The calls up to the first response: what the pushes sent before the worker's result arrived. */
+std::vector<EngineCall> parameterCalls (const std::vector<EngineCall>& calls)
 {
     std::vector<EngineCall> result;
     for (const auto& call : calls)
-        if (call.kind != Kind::sampleRate)
+    {
+        if (call.kind == Kind::impulseResponse)
+            break;
+        if (call.kind == Kind::parameter)
             result.push_back (call);
+    }
     return result;
+}
+
+/** The calls ended with one response for each engine: built-in `choice` prepared for `rate`,
+    left and right the same. */
+void expectEndsWithBuiltIn (const std::vector<EngineCall>& calls, int choice, double rate)
+{
+    ASSERT_GE (calls.size(), 2u);
+    const auto kept = RecordedProcessor::builtInSamples (choice, true);
+    for (int engine = 0; engine < 2; ++engine)
+    {
+        SCOPED_TRACE ("engine " + std::to_string (engine));
+        const auto& call = calls[calls.size() - 2 + static_cast<size_t> (engine)];
+        ASSERT_EQ (call.kind, Kind::impulseResponse);
+        EXPECT_EQ (call.engine, engine);
+        EXPECT_EQ (call.samples, kept);
+        EXPECT_EQ (call.rate, 48000.0);
+        EXPECT_EQ (call.preparedFor, rate);
+        EXPECT_TRUE (call.sameChannel);
+        EXPECT_TRUE (call.lockHeld);
+    }
+    EXPECT_EQ (std::count_if (calls.begin(), calls.end(), [] (const EngineCall& c) { return c.kind == Kind::impulseResponse; }), 2)
+        << "prepared and handed over once";
 }
 
 /** A bass-like test signal: two partials and a little deterministic noise. */
@@ -141,6 +159,11 @@ TEST (ProcessorConstruction, BusesMembersAndTheDefaultPush)
     EXPECT_EQ (p.irName, "");
     EXPECT_FALSE (p.irLoaded);
     EXPECT_EQ (p.userIrPath, "");
+    expectCalls (recorded.log.calls, defaultPush());
+
+    // The worker reads 1x12 once, and prepares it when first asked to finish.
+    recorded.settle();
+    expectEndsWithBuiltIn (recorded.log.calls, 0, 48000.0);
     EXPECT_EQ (p.irLength, 16894) << "the last built-in response read: 1x12";
     EXPECT_EQ (p.irSampleRate, 48000.0);
     EXPECT_EQ (p.irBuffer.getNumChannels(), 1);
@@ -157,8 +180,6 @@ TEST (ProcessorConstruction, BusesMembersAndTheDefaultPush)
     EXPECT_EQ (KelvornAudioProcessor::ampCabDefaults[1].cab, 3.0f / 7.0f);
     EXPECT_EQ (KelvornAudioProcessor::ampCabDefaults[2].amp, 0.5f);
     EXPECT_EQ (KelvornAudioProcessor::ampCabDefaults[2].cab, 0.0f);
-
-    expectCalls (recorded.log.calls, defaultPush());
 }
 
 TEST (ProcessorPreparation, FirstPreparePushesTheCurrentValues)
@@ -180,7 +201,8 @@ TEST (ProcessorPreparation, FirstPreparePushesTheCurrentValues)
     }
     auto expected = seededPush();
     expected[8] = input (ParameterIndex::gain, static_cast<double> (0.3f));
-    expectCalls (withoutRateCalls (calls), expected);
+    expectCalls (parameterCalls (calls), expected);
+    expectEndsWithBuiltIn (calls, 0, 44100.0);
 
     EXPECT_EQ (recorded.get (ParameterIndex::gain), 0.3f);
     EXPECT_FALSE (recorded->awaitingFirstPrepare);
@@ -214,9 +236,8 @@ TEST (ProcessorPreparation, FirstPreparePushesCurrentValuesAfterAStateWasApplied
     EXPECT_EQ (recorded.get (ParameterIndex::cabinet), 3.0f / 7.0f);
     EXPECT_EQ (recorded->getAmpCabMemory()[1].amp, 0.75f) << "the preparation's push remembers nothing";
 
-    const auto responses = recorded.log.ofKind (Kind::impulseResponse);
-    ASSERT_EQ (responses.size(), 4u) << "4x10 loaded by AMPT's recall and by CAB's own push";
-    EXPECT_EQ (responses.front().numSamples, 24044);
+    // 4x10, asked for by AMPT's recall and by CAB's own push, prepared once.
+    expectEndsWithBuiltIn (recorded.log.calls, 3, 48000.0);
 }
 
 TEST (ProcessorPreparation, SameRatePushesNothingNewRatePushesAndReloads)
@@ -236,7 +257,8 @@ TEST (ProcessorPreparation, SameRatePushesNothingNewRatePushesAndReloads)
     EXPECT_EQ (rates[0].rate, 96000.0);
     EXPECT_TRUE (rates[0].lockHeld && rates[1].lockHeld);
     EXPECT_EQ (recorded.log.calls[0].kind, Kind::sampleRate) << "the rate comes before the push";
-    expectCalls (withoutRateCalls (recorded.log.calls), seededPush());
+    expectCalls (parameterCalls (recorded.log.calls), seededPush());
+    expectEndsWithBuiltIn (recorded.log.calls, 0, 96000.0);
     EXPECT_EQ (recorded->currentSampleRate, 96000.0);
 }
 
@@ -489,6 +511,7 @@ TEST (ProcessorAudio, OutputIsTheEnginesOutputOnEachChannel)
     recorded.set (ParameterIndex::boostEnable, 1.0f);
     recorded.set (ParameterIndex::eqType, 0.5f);
     recorded.set (ParameterIndex::cabinet, 3.0f / 7.0f);
+    recorded.settle();
 
     // Two fresh engines receive exactly what the processor's engines received, in order.
     std::unique_ptr<KelvornInterface> engines[2] { std::unique_ptr<KelvornInterface> (createEngine()),

@@ -2,6 +2,7 @@
 // processor, hand the engines a value that is not finite, or change anything the record rules do
 // not allow it to change. Run under AddressSanitizer and UndefinedBehaviorSanitizer as well.
 #include "PresetTestSupport.h"
+#include "PreparedCabinet.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,15 @@ public:
     int getBoostState() override { return 0; }
     int getActivityState() override { return 0; }
     void setSampleRate (double) override {}
+    void setSampleRateKeepingCabinet (double) override {}
+    void installCabinet (const PreparedCabinet& response) override
+    {
+        nonFinite += std::isfinite (response.responseRate) && std::isfinite (response.engineRate) ? 0 : 1;
+        for (int i = 0; i < PreparedCabinet::maxResponseSamples; ++i)
+            nonFinite += std::isfinite (response.rawLeft[i]) && std::isfinite (response.rawRight[i]) ? 0 : 1;
+        for (int i = 0; i < PreparedCabinet::convolverTaps; ++i)
+            nonFinite += std::isfinite (response.preparedLeft[i]) && std::isfinite (response.preparedRight[i]) ? 0 : 1;
+    }
     void reset() override {}
     void processDouble (const double*, double*, int) override {}
     void process (const float*, float*, int) override {}

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "BuiltInCabinets.h"
 #include "KelvornAudioProcessor.h"
+#include "PreparedCabinet.h"
 #include "RecordingEngine.h"
 #include "TestFiles.h"
 
@@ -45,9 +47,26 @@ struct RecordedProcessor
         processor->setBusesLayout (layout);
     }
 
+    /** Lets the cabinet worker finish and the engines receive what it prepared. */
+    void settle() { processor->waitForCabinet(); }
+
     /** Sets the parameter with this ID as a host does. */
     void set (int index, float value) { processor->parameters[static_cast<size_t> (index)]->setValueNotifyingHost (value); }
     float get (int index) const { return processor->parameters[static_cast<size_t> (index)]->getValue(); }
+
+    /** Built-in response `choice` as a WAV reader gives it, read here independently of the
+        processor; `kept` cuts it to the samples an engine keeps, which an installed response carries. */
+    static std::vector<float> builtInSamples (int choice, bool kept = false)
+    {
+        const auto& cabinet = builtInCabinetIRs()[static_cast<size_t> (choice)];
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            wav.createReaderFor (new juce::MemoryInputStream (cabinet.data, cabinet.size, true), true));
+        juce::AudioBuffer<float> buffer (1, static_cast<int> (reader->lengthInSamples));
+        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, false);
+        const int n = kept ? std::min (buffer.getNumSamples(), PreparedCabinet::maxResponseSamples) : buffer.getNumSamples();
+        return { buffer.getReadPointer (0), buffer.getReadPointer (0) + n };
+    }
 
     TemporaryFolder documents; // before the processor, which may read it while it is constructed
     EngineLog log;

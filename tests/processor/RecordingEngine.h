@@ -1,10 +1,12 @@
 #pragma once
 
 #include "KelvornInterface.h"
+#include "PreparedCabinet.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -24,6 +26,7 @@ struct EngineCall
     double rate = 0.0;         // impulse response or sample rate
     bool sameChannel = false;  // impulse response: right == left
     std::vector<float> samples;
+    double preparedFor = 0.0;  // installed response: the engine rate it was prepared for
     bool lockHeld = false;     // the watched lock was held by the caller
 };
 
@@ -94,12 +97,32 @@ public:
     int getBoostState() override { return real != nullptr ? real->getBoostState() : 0; }
     int getActivityState() override { return real != nullptr ? real->getActivityState() : 0; }
 
+    /** Recorded as a hand-over of the raw response it carries, as many samples as the engine keeps. */
+    void installCabinet (const PreparedCabinet& response) override
+    {
+        EngineCall call { number, EngineCall::Kind::impulseResponse };
+        call.numSamples = response.rawLength;
+        call.rate = response.responseRate;
+        call.preparedFor = response.engineRate;
+        call.sameChannel = std::equal (response.rawLeft, response.rawLeft + PreparedCabinet::maxResponseSamples, response.rawRight);
+        call.samples.assign (response.rawLeft, response.rawLeft + response.rawLength);
+        call.lockHeld = log.lockIsHeldByCaller();
+        log.calls.push_back (std::move (call));
+        if (real != nullptr)
+            real->installCabinet (response);
+    }
+
+    /** Both rate changes are recorded alike: the processor's hands the cabinet over afterwards. */
+    void setSampleRateKeepingCabinet (double sampleRate) override
+    {
+        recordRate (sampleRate);
+        if (real != nullptr)
+            real->setSampleRateKeepingCabinet (sampleRate);
+    }
+
     void setSampleRate (double sampleRate) override
     {
-        EngineCall call { number, EngineCall::Kind::sampleRate };
-        call.rate = sampleRate;
-        call.lockHeld = log.lockIsHeldByCaller();
-        log.calls.push_back (call);
+        recordRate (sampleRate);
         if (real != nullptr)
             real->setSampleRate (sampleRate);
     }
@@ -136,6 +159,14 @@ public:
     bool denormalsWereOff = false;
 
 private:
+    void recordRate (double sampleRate)
+    {
+        EngineCall call { number, EngineCall::Kind::sampleRate };
+        call.rate = sampleRate;
+        call.lockHeld = log.lockIsHeldByCaller();
+        log.calls.push_back (call);
+    }
+
     EngineLog& log;
     const int number;
     std::unique_ptr<KelvornInterface> real;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -38,21 +39,14 @@ protected:
 
     std::vector<EngineCall> responses() const { return recorded.log.ofKind (Kind::impulseResponse); }
 
-    /** The first channel of built-in response `choice`, read independently of the processor. */
-    static std::vector<float> builtInSamples (int choice)
-    {
-        const auto& cabinet = builtInCabinetIRs()[static_cast<size_t> (choice)];
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (
-            wav.createReaderFor (new juce::MemoryInputStream (cabinet.data, cabinet.size, true), true));
-        juce::AudioBuffer<float> buffer (1, static_cast<int> (reader->lengthInSamples));
-        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, false);
-        return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
-    }
+    /** Built-in response `choice`, as many samples as an engine keeps. */
+    static std::vector<float> builtInSamples (int choice) { return RecordedProcessor::builtInSamples (choice, true); }
 
-    /** Both engines got one response with these samples at this rate, the same for left and right. */
+    /** Once the worker is done, both engines got one response with these samples at this rate,
+        the same for left and right, prepared for the engines' rate. */
     void expectHandedOver (const std::vector<float>& samples, double rate)
     {
+        recorded.settle();
         const auto calls = responses();
         ASSERT_EQ (calls.size(), 2u);
         for (int engine = 0; engine < 2; ++engine)
@@ -64,6 +58,7 @@ protected:
             EXPECT_TRUE (call.sameChannel) << "one channel serves left and right";
             EXPECT_TRUE (call.lockHeld) << "handed over under the callback lock";
             EXPECT_EQ (call.samples, samples);
+            EXPECT_EQ (call.preparedFor, 48000.0);
         }
     }
 
@@ -232,12 +227,13 @@ TEST_F (RoutingTest, CabinetChoices)
         EXPECT_EQ (sent (cabinetEnableInput), (std::vector<double> { c.cabinetOn, c.cabinetOn }));
         if (c.builtIn == none)
         {
+            recorded.settle();
             EXPECT_TRUE (responses().empty());
         }
         else
         {
             expectHandedOver (builtInSamples (c.builtIn), 48000.0);
-            EXPECT_EQ (recorded->irLength, static_cast<int> (builtInSamples (c.builtIn).size()));
+            EXPECT_EQ (recorded->irLength, static_cast<int> (RecordedProcessor::builtInSamples (c.builtIn).size()));
         }
         EXPECT_TRUE (sent (ParameterIndex::cabinet).empty()) << "CAB itself is no engine input";
     }
@@ -261,10 +257,11 @@ TEST_F (RoutingTest, UnchangedCabinetValueReloads)
 {
     prepare();
     recorded.set (ParameterIndex::cabinet, 5.0f / 7.0f);
+    recorded.settle();
     recorded.log.calls.clear();
     recorded.set (ParameterIndex::cabinet, 5.0f / 7.0f);
     expectHandedOver (builtInSamples (5), 48000.0);
-    EXPECT_EQ (responses().front().numSamples, 24961);
+    EXPECT_EQ (recorded->irLength, 24961);
 }
 
 TEST_F (RoutingTest, StereoUserFileHandsOverItsLeftChannel)
@@ -312,6 +309,7 @@ TEST_F (RoutingTest, StereoUserFileHandsOverItsLeftChannel)
     ASSERT_TRUE (file.deleteFile());
     recorded.log.calls.clear();
     recorded.set (ParameterIndex::cabinet, 6.0f / 7.0f);
+    recorded.settle();
     EXPECT_TRUE (responses().empty());
     EXPECT_EQ (sent (cabinetEnableInput), (std::vector<double> { 1.0, 1.0 }));
     EXPECT_EQ (recorded->userIrPath, file.getFullPathName());
@@ -339,6 +337,7 @@ TEST_F (RoutingTest, UnreadableFilesChangeNothing)
 
     prepare();
     recorded->loadImpulseResponse (good);
+    recorded.settle();
     recorded.log.calls.clear();
 
     for (const auto& file : { temporary.file ("missing.wav"), foreign, notAudio, truncated, folder })
@@ -346,6 +345,7 @@ TEST_F (RoutingTest, UnreadableFilesChangeNothing)
         SCOPED_TRACE (file.getFileName());
         const auto before = loadState();
         recorded->loadImpulseResponse (file);
+        recorded.settle();
         expectUnchanged (before);
     }
 }
@@ -431,8 +431,8 @@ TEST_F (RoutingTest, DamagedLengthsAreLimitedToWhatTheEngineUses)
 TEST_F (RoutingTest, UserFileReadersWaitForALoadInProgress)
 {
     // The host may set CAB (automation on the audio thread) or ask for its state while a load on
-    // another thread holds the callback lock: the reader must see the finished load, not what was
-    // there before it.
+    // another thread is writing the response members: the reader must see the finished load, not
+    // what was there before it.
     struct Case
     {
         const char* reader;
@@ -446,7 +446,13 @@ TEST_F (RoutingTest, UserFileReadersWaitForALoadInProgress)
           [] (RecordedProcessor& p) { p.set (ParameterIndex::cabinet, 6.0f / 7.0f); },
           [] (RecordedProcessor& p, const juce::File&)
           {
-              EXPECT_EQ (p.log.ofKind (Kind::impulseResponse).size(), 4u) << "the load, then choice 6 reading it again";
+              p.settle();
+              const auto responses = p.log.ofKind (Kind::impulseResponse);
+              ASSERT_EQ (responses.size(), 2u);
+              const auto& loaded = responses.back().samples; // the file: 1 (in 24 bits), then zeros
+              ASSERT_EQ (loaded.size(), 64u);
+              EXPECT_NEAR (loaded[0], 1.0f, 1e-6f);
+              EXPECT_TRUE (std::all_of (loaded.begin() + 1, loaded.end(), [] (float x) { return x == 0.0f; }));
           } },
         { "host state",
           [&state] (RecordedProcessor& p) { p->getStateInformation (state); },
@@ -474,7 +480,7 @@ TEST_F (RoutingTest, UserFileReadersWaitForALoadInProgress)
         std::atomic<bool> finished { false };
         std::thread reader;
         {
-            const juce::ScopedLock lock (p->getCallbackLock());
+            const juce::ScopedLock lock (p->responseLock);
             reader = std::thread ([&] { c.read (p); finished = true; });
 
             // A reader that does not wait for the lock is done long before this.

@@ -137,6 +137,8 @@ std::optional<std::string> renderThroughPlugin (const RenderOptions& options, co
 
     restorePluginInputs (processor, inputs);
 
+    // An offline render, as a host's bounce: cabinet changes reach the engines at the next block.
+    processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (outputRate, options.blockSize);
     processor.prepareToPlay (outputRate, options.blockSize);
 
