@@ -311,7 +311,7 @@ juce::String KelvornAudioProcessorEditor::userCabinetItemText()
     juce::String name;
     {
         // A response load on another thread writes the name under this lock.
-        const juce::ScopedLock lock (audioProcessor.getCallbackLock());
+        const juce::ScopedLock lock (audioProcessor.responseLock);
         name = audioProcessor.irName;
     }
     return name.isNotEmpty() ? name : userCabinetPlaceholder;

@@ -254,8 +254,8 @@ void Kelvorn::clearState() noexcept
     reset();
     enable.current = std::isfinite (enableNow) ? enableNow : enable.target;
 
-    for (int channel = 0; channel < 2; ++channel)
-        cabinet.getConvolver (channel).loadImpulse (cabinet.getPreparedResponse (channel), CabinetModule::convolverTaps);
+    // Reloading the taps restarts both convolvers from silence.
+    cabinet.loadTaps (cabinet.getPreparedResponse (0), cabinet.getPreparedResponse (1));
 }
 
 void Kelvorn::processChunk (const double* input, double* out, int m) noexcept

@@ -104,7 +104,13 @@ void KelvornAudioProcessor::prepareToPlay (double sampleRate, int)
     }
 
     if (sampleRate == currentSampleRate)
+    {
+        // Nothing to push, but a cabinet asked for since (a state restored into a prepared
+        // instance) is in place before playback starts, whatever the worker's timing.
+        waitForCabinet();
+        firstBlockAfterPreparation = true;
         return;
+    }
 
     std::array<float, numParameters> saved {};
     for (size_t i = 0; i < saved.size(); ++i)

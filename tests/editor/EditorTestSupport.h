@@ -28,6 +28,8 @@ public:
     int getBoostState() override { return real->getBoostState(); }
     int getActivityState() override { return activity.load(); }
     void setSampleRate (double sampleRate) override { real->setSampleRate (sampleRate); }
+    void setSampleRateKeepingCabinet (double sampleRate) override { real->setSampleRateKeepingCabinet (sampleRate); }
+    void installCabinet (const PreparedCabinet& response) override { real->installCabinet (response); }
     void reset() override { real->reset(); }
     void processDouble (const double* in, double* out, int numSamples) override { real->processDouble (in, out, numSamples); }
     void process (const float* in, float* out, int numSamples) override { real->process (in, out, numSamples); }

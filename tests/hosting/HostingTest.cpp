@@ -164,6 +164,10 @@ void process (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer,
 ::testing::AssertionResult sameOutput (juce::AudioProcessor& hosted, juce::AudioProcessor& direct, int numChannels,
                                        int blockSize, std::uint32_t seed)
 {
+    // Offline, as in a bounce: a block waits for a cabinet change asked for before it, so both
+    // hear the change at the same block whatever the worker's timing (VST3 passes the mode on).
+    hosted.setNonRealtime (true);
+    direct.setNonRealtime (true);
     auto viaHost = testSignal (numChannels, 9600, seed);
     auto viaProcessor = viaHost;
     process (hosted, viaHost, blockSize);

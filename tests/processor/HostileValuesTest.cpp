@@ -42,6 +42,9 @@ void setBoth (ProcessorPair& pair, int index, float value)
 void expectSameSound (const Hook& hook)
 {
     ProcessorPair pair;
+    // Rendered offline, each block waits for a cabinet change, so both hear it at the same block.
+    pair.faulty.setNonRealtime (true);
+    pair.clean.setNonRealtime (true);
     setBoth (pair, ParameterIndex::boostEnable, 1.0f);
     setBoth (pair, ParameterIndex::gain, 0.8f);
     setBoth (pair, ParameterIndex::blendLevel, 0.7f);

@@ -200,7 +200,9 @@ TEST (ProcessorPreparation, FirstPreparePushesTheCurrentValues)
         EXPECT_TRUE (calls[static_cast<size_t> (engine)].lockHeld);
     }
     auto expected = seededPush();
-    expected[8] = input (ParameterIndex::gain, static_cast<double> (0.3f));
+    for (auto& step : expected)
+        if (step.index == ParameterIndex::gain)
+            step = input (ParameterIndex::gain, static_cast<double> (0.3f));
     expectCalls (parameterCalls (calls), expected);
     expectEndsWithBuiltIn (calls, 0, 44100.0);
 
