@@ -3,8 +3,8 @@
 #include "EnableFade.h"
 #include "HoldCounter.h"
 
-/** Dynamics type 0: a gain-riding limiter that listens to its own output. The detector sees the
-    limited output amplified by Gd, so more detector gain pulls the output level further down. */
+/** Dynamics type 0: a limiter in a feedback loop. Its detector is fed from after the gain cell,
+    scaled up by Gd; a hotter detector therefore settles the output lower, not just faster. */
 class FeedbackLimiter
 {
 public:
