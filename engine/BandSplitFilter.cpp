@@ -62,7 +62,7 @@ void BandSplitFilter::reset() noexcept
 
 void BandSplitFilter::process (const double* in, double* out, int numSamples) noexcept
 {
-    glideCoefficient = chunkGlideCoefficient (numSamples, coefficientGlideSeconds, sampleRate);
+    glideCoefficient = chunkGlide.get (numSamples, coefficientGlideSeconds, sampleRate);
     enableGain += ((enabled ? 1.0 : 0.0) - enableGain) * glideCoefficient;
     for (int index = 0; index < numSections; ++index)
         sections[index].glideTowards (targets[index], glideCoefficient);

@@ -47,4 +47,5 @@ private:
     double eq2 = 0.5;
     double treble = 0.5;
     double sampleRate = 48000.0;
+    ChunkGlide chunkGlide;
 };

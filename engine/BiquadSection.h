@@ -74,14 +74,18 @@ void processSeriesSections (BiquadSection (&sections)[numSections], const Biquad
     for (int index = 0; index < numSections; ++index)
         sections[index].glideTowards (targets[index], glideCoefficient);
 
+    // Each sample passes all sections before the next one enters: every section still sees its
+    // inputs in order, so the result is the same as a pass per section, but the sections overlap.
     for (int i = 0; i < numSamples; ++i)
-        out[i] = in[i];
+    {
+        double x = in[i];
+        for (auto& section : sections)
+            x = section.processSample (x);
+        out[i] = x;
+    }
 
     for (auto& section : sections)
-    {
-        section.process (out, numSamples);
         section.flushStates();
-    }
 
     const double g = enableGain;
     for (int i = 0; i < numSamples; ++i)

@@ -99,6 +99,12 @@ void Kelvorn::setParameter (int index, double value)
     }
 }
 
+void Kelvorn::setRunEveryType (bool everyType) noexcept
+{
+    gainStage.setRunEveryType (everyType);
+    dynamics.setRunEveryType (everyType);
+}
+
 int Kelvorn::getStoredSelector (int index) const noexcept
 {
     switch (index)
@@ -224,7 +230,7 @@ void Kelvorn::runTask (int task) noexcept
 
 void Kelvorn::processChunk (const double* in, double* out, int m) noexcept
 {
-    const double a10 = chunkGlideCoefficient (m, levelGlideSeconds, sampleRate);
+    const double a10 = levelGlide.get (m, levelGlideSeconds, sampleRate);
 
     for (auto* weight : { &gainWeights.bypass, &gainWeights.type0, &gainWeights.type1, &gainWeights.type2,
                           &dynamicsWeights.type0, &dynamicsWeights.type1, &dynamicsWeights.type2,

@@ -28,6 +28,8 @@ public:
 
     /** wetDryCoefficient: the 10 ms per-chunk coefficient. in may equal out. */
     void process (const double* in, double* out, int numSamples, double wetDryCoefficient) noexcept;
+    /** While its weight is idle: the detector, the glides and the hold counter, without the gain. */
+    void idle (const double* in, int numSamples, double wetDryCoefficient) noexcept;
     void reset() noexcept;
 
     double getRatio() const noexcept { return ratio; }
@@ -45,6 +47,14 @@ private:
     double attack = 1.0, release = 1.0;
     double thresholdDb = -20.0, ratio = 3.0;
     double halfKnee = 6.0, slope = 0.0, kneeFactor = 0.0; // W, 1/R - 1, 0.25/W
+
+    // Detector levels clearly below and above the knee's lower edge, 10^((T - W) / 20): between
+    // them the edge is decided by the exact expression, outside them without a logarithm.
+    double belowKneeEnvelope = 0.0, aboveKneeEnvelope = 0.0;
+
+    /** Whether the detector level lies above the knee's lower edge (the compressor acts). */
+    bool intoKnee (double env, double& overDb) const noexcept;
+    void glideWetDry (double wetDryCoefficient) noexcept;
 
     double envelope = 0.0;
     SmoothedValue wet, dry;

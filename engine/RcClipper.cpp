@@ -2,6 +2,9 @@
 
 #include "Smoothing.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 // SC's outer pieces: 0.354025 = 0.595^2 and 0.49 = 2 x 0.595 - 0.7 make them meet the line
@@ -30,6 +33,12 @@ void RcClipper::updateRcClipper() noexcept
     lp2.b2 = (lp2N0 - lp2N1 * k) / d;
     lp2.c1 = 2.0 * (k * k - lp2D0) / d;
     lp2.c2 = -(k * k - lp2D1 * k + lp2D0) / d;
+
+    // LP2's poles solve z^2 - c1 z - c2 = 0; it is overdamped, but allow for complex ones.
+    const double discriminant = lp2.c1 * lp2.c1 + 4.0 * lp2.c2;
+    const double lowPassPole = discriminant >= 0.0 ? 0.5 * (std::abs (lp2.c1) + std::sqrt (discriminant))
+                                                   : std::sqrt (-lp2.c2);
+    slowestPole = std::max (std::abs (hp2.a), lowPassPole);
 }
 
 double RcClipper::softClip (double u) noexcept
@@ -45,17 +54,49 @@ void RcClipper::process (const double* x, double* out, int numSamples, double en
 {
     enable.glide (enableCoefficient);
     for (int j = 0; j < numSamples; ++j)
+        out[j] = enable.mix (processSample (x[j]), x[j]);
+
+    denormalGuard (hp1.state);
+    denormalGuard (hp2.state);
+    denormalGuard (lp2.s1);
+    denormalGuard (lp2.s2);
+}
+
+void RcClipper::processKept (const double* driven, double* out, int numSamples, int factor, double enableCoefficient,
+                             double* highPassBefore) noexcept
+{
+    enable.glide (enableCoefficient);
+    for (int i = 0; i < numSamples; ++i)
     {
-        const double t = hp1.process (inputGain * x[j]);
-        const double u = softClip (hp2.process (t));
-        const double processed = outputGain * lp2.process (sumGain * (u + t));
-        out[j] = enable.mix (processed, x[j]);
+        highPassBefore[i] = hp1.state;
+        out[i] = enable.mix (processSample (driven[i]), driven[i]);
+        for (int zero = 1; zero < factor; ++zero)
+            processSample (0.0);
     }
 
     denormalGuard (hp1.state);
     denormalGuard (hp2.state);
     denormalGuard (lp2.s1);
     denormalGuard (lp2.s2);
+}
+
+void RcClipper::trackHighPass (const double* driven, int numSamples, int factor, double* highPassBefore) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        highPassBefore[i] = hp1.state;
+        hp1.process (inputGain * driven[i]);
+        for (int zero = 1; zero < factor; ++zero)
+            hp1.process (0.0);
+    }
+    denormalGuard (hp1.state);
+}
+
+void RcClipper::advance (double driven, int factor) noexcept
+{
+    processSample (driven);
+    for (int zero = 1; zero < factor; ++zero)
+        processSample (0.0);
 }
 
 void RcClipper::reset() noexcept

@@ -35,4 +35,5 @@ private:
     double eq1 = 0.5;
     double eq2 = 0.5;
     double treble = 0.5;
+    ChunkGlide chunkGlide;
 };
