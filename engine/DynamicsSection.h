@@ -32,7 +32,11 @@ public:
     void updateKneeCompressor() noexcept { kneeCompressor.updateKneeCompressor(); }
     void reset() noexcept;
     /** Runs every type in full whatever the weights, as a reference. */
-    void setRunEveryType (bool everyType) noexcept { runEveryType = everyType; }
+    void setRunEveryType (bool everyType) noexcept
+    {
+        runEveryType = everyType;
+        kneeCompressor.setLiteralFormulas (everyType);
+    }
 
     /** In place on at most 16 samples. */
     void process (double* buffer, int numSamples, const DynamicsWeights& weights) noexcept;

@@ -50,5 +50,5 @@ void FourBandEq::reset() noexcept
 void FourBandEq::process (const double* in, double* out, int numSamples) noexcept
 {
     glideCoefficient = chunkGlide.get (numSamples, coefficientGlideSeconds, sampleRate);
-    processSeriesSections (sections, targets, glideCoefficient, enabled, enableGain, in, out, numSamples);
+    processSeriesSections (sections, targets, glideCoefficient, enabled, enableGain, in, out, numSamples, skipFlat);
 }

@@ -49,6 +49,7 @@ void GainStage::updateShaper() noexcept
 void GainStage::updateRcClipper() noexcept
 {
     rcClipper.updateRcClipper();
+    rcClipper.prepareTracking (factor);
     setWarmup (circuits[2], rcClipper.decayPerSample());
 }
 
@@ -132,7 +133,7 @@ void GainStage::process (const double* clean, double* out, int m, double drive,
     else
     {
         rcClipper.enable.glide (a30);
-        rcClipper.trackHighPass (driven, m, factor, highPassBefore);
+        rcClipper.trackHighPass (driven, m, highPassBefore);
     }
 
     if (circuits[1].running)

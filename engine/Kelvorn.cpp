@@ -103,6 +103,7 @@ void Kelvorn::setRunEveryType (bool everyType) noexcept
 {
     gainStage.setRunEveryType (everyType);
     dynamics.setRunEveryType (everyType);
+    eqStage.setRunEveryType (everyType);
 }
 
 int Kelvorn::getStoredSelector (int index) const noexcept

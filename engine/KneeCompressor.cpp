@@ -4,6 +4,8 @@
 
 namespace
 {
+constexpr double decibelsPerNeper = 8.685889638065035; // 20 / ln 10
+
 /** Per-sample coefficient that covers logRatio nepers in `seconds`; 0 or less means no smoothing. */
 double perSampleCoefficient (double logRatio, double seconds, double sampleRate) noexcept
 {
@@ -38,10 +40,30 @@ void KneeCompressor::updateKneeCompressor() noexcept
 
 bool KneeCompressor::intoKnee (double env, double& overDb) const noexcept
 {
+    if (literalFormulas)
+    {
+        overDb = 20.0 * std::log10 (env) - thresholdDb;
+        return overDb > -halfKnee;
+    }
     if (env < belowKneeEnvelope)
         return false;
-    overDb = 20.0 * std::log10 (env) - thresholdDb;
-    return env > aboveKneeEnvelope || overDb > -halfKnee;
+    // Near the edge the comparison must come out as the literal expression's does.
+    if (env <= aboveKneeEnvelope)
+    {
+        overDb = 20.0 * std::log10 (env) - thresholdDb;
+        return env > aboveKneeEnvelope || overDb > -halfKnee;
+    }
+    overDb = decibelsPerNeper * std::log (env) - thresholdDb;
+    return true;
+}
+
+double KneeCompressor::gainFor (double overDb) const noexcept
+{
+    const double reduction = reductionDb (overDb);
+    // No reduction is the common case: skip the pow, which would give exactly 1.
+    if (reduction == 0.0)
+        return 1.0;
+    return literalFormulas ? std::pow (10.0, reduction / 20.0) : std::exp (reduction / decibelsPerNeper);
 }
 
 void KneeCompressor::glideWetDry (double wetDryCoefficient) noexcept
@@ -80,8 +102,7 @@ void KneeCompressor::process (const double* in, double* out, int numSamples, dou
         if (intoKnee (envelope, overDb))
         {
             acted = true;
-            const double reduction = reductionDb (overDb);
-            gain = reduction == 0.0 ? 1.0 : std::pow (10.0, reduction / 20.0);
+            gain = gainFor (overDb);
         }
         out[i] = x * gain * wet.current + x * dry.current;
     }

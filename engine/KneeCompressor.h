@@ -37,6 +37,11 @@ public:
     const SmoothedValue& getWet() const noexcept { return wet; }
     const SmoothedValue& getDry() const noexcept { return dry; }
 
+    /** On: every sample's level in dB through log10 and its gain through pow, as written; off (the
+        default): levels clearly below the knee skip both, and the others use the natural log and
+        exp, the same values to within a few units in the last place at about half the cost. */
+    void setLiteralFormulas (bool literal) noexcept { literalFormulas = literal; }
+
     bool enabled = true;
     HoldCounter hold;
 
@@ -52,8 +57,12 @@ private:
     // them the edge is decided by the exact expression, outside them without a logarithm.
     double belowKneeEnvelope = 0.0, aboveKneeEnvelope = 0.0;
 
-    /** Whether the detector level lies above the knee's lower edge (the compressor acts). */
+    /** Whether the detector level lies above the knee's lower edge (the compressor acts), and
+        then its level above the threshold in dB. */
     bool intoKnee (double env, double& overDb) const noexcept;
+    double gainFor (double overDb) const noexcept;
+
+    bool literalFormulas = false;
     void glideWetDry (double wetDryCoefficient) noexcept;
 
     double envelope = 0.0;

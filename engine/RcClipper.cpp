@@ -80,15 +80,26 @@ void RcClipper::processKept (const double* driven, double* out, int numSamples, 
     denormalGuard (lp2.s2);
 }
 
-void RcClipper::trackHighPass (const double* driven, int numSamples, int factor, double* highPassBefore) noexcept
+void RcClipper::prepareTracking (int factor) noexcept
 {
+    // One sample: s' = a (b0 x + s) + b1 x; each zero after it: s' = a s.
+    double zeros = 1.0;
+    for (int zero = 1; zero < factor; ++zero)
+        zeros *= hp1.a;
+    trackedDecay = zeros * hp1.a;
+    // a b0 + b1 with b1 = -b0, written so that nothing cancels: a - 1 is exact.
+    trackedInput = zeros * (hp1.b0 * (hp1.a - 1.0)) * inputGain;
+}
+
+void RcClipper::trackHighPass (const double* driven, int numSamples, double* highPassBefore) noexcept
+{
+    double state = hp1.state;
     for (int i = 0; i < numSamples; ++i)
     {
-        highPassBefore[i] = hp1.state;
-        hp1.process (inputGain * driven[i]);
-        for (int zero = 1; zero < factor; ++zero)
-            hp1.process (0.0);
+        highPassBefore[i] = state;
+        state = trackedDecay * state + trackedInput * driven[i];
     }
+    hp1.state = state;
     denormalGuard (hp1.state);
 }
 

@@ -40,9 +40,12 @@ public:
         from just before base-rate sample i. */
     void processKept (const double* driven, double* out, int numSamples, int factor, double enableCoefficient,
                       double* highPassBefore) noexcept;
-    /** While idle: HP1 alone, exactly as process would leave it (HP1 is linear and needs no
-        clipper), with its state before each base-rate sample. */
-    void trackHighPass (const double* driven, int numSamples, int factor, double* highPassBefore) noexcept;
+    /** While idle: HP1 alone (it is linear and needs no clipper), with its state before each
+        base-rate sample. A sample and its factor - 1 zeros fold into one step, s = A s + B x, which
+        matches the sample-by-sample run to the last bits or so. Call prepareTracking first. */
+    void trackHighPass (const double* driven, int numSamples, double* highPassBefore) noexcept;
+    /** The folded step for the oversampling factor; after every updateRcClipper. */
+    void prepareTracking (int factor) noexcept;
     /** Runs the whole network over one base-rate sample and its zeros without producing output. */
     void advance (double driven, int factor) noexcept;
     /** Clears HP2 and LP2, the parts that are rebuilt from a replay; HP1 is kept. */
@@ -95,6 +98,7 @@ private:
 
     double rate = 384000.0;
     double slowestPole = 1.0;
+    double trackedDecay = 1.0, trackedInput = 0.0; // A and B of the folded step
     FirstOrder hp1, hp2;
     SecondOrder lp2;
 };
