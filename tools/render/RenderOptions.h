@@ -5,6 +5,15 @@
 #include <utility>
 #include <vector>
 
+/** --at N INDEX=VALUE (engine) or --at N ID=VALUE (plug-in): applied before input sample N. */
+struct TimedChange
+{
+    int sample = 0;
+    int index = 0;  // --engine: the engine input
+    std::string id; // plug-in: the parameter ID
+    double value = 0.0;
+};
+
 /** What kelvorn-render was asked to do, parsed but not yet checked against any file. */
 struct RenderOptions
 {
@@ -19,6 +28,7 @@ struct RenderOptions
     std::string presetPath;                                      // plug-in: --preset FILE, a preset file
     std::string saveStatePath;                                   // plug-in: --save-state FILE, written after rendering
     std::string documentsPath;                                   // plug-in: --documents DIR; empty: the system's
+    std::vector<TimedChange> timedChanges; // --at, ordered by sample, in the order given within one
     std::string inputPath;
     std::string outputPath;
 };
@@ -31,3 +41,7 @@ std::optional<double> parseFiniteNumber (const std::string& text);
 std::optional<int> parseInteger (const std::string& text);
 
 const char* renderUsage();
+
+/** Where the block starting at `start` ends: at the next multiple of blockSize, the next timed
+    change after start, or total, whichever comes first. */
+int nextBlockEnd (const RenderOptions& options, int start, int total);
