@@ -67,12 +67,18 @@ void BandSplitFilter::process (const double* in, double* out, int numSamples) no
     for (int index = 0; index < numSections; ++index)
         sections[index].glideTowards (targets[index], glideCoefficient);
 
-    // The band gains glide per sample; the sections' states are never flushed.
+    // The band gains glide per sample; the sections' states are never flushed. A gain whose next
+    // step would leave it where it is stays there for good, so the steps are skipped.
+    const bool gainsSettled = bassGain + (bassGainTarget - bassGain) * sampleGlide == bassGain
+                              && trebleGain + (trebleGainTarget - trebleGain) * sampleGlide == trebleGain;
     const double g = enableGain;
     for (int i = 0; i < numSamples; ++i)
     {
-        bassGain += (bassGainTarget - bassGain) * sampleGlide;
-        trebleGain += (trebleGainTarget - trebleGain) * sampleGlide;
+        if (! gainsSettled)
+        {
+            bassGain += (bassGainTarget - bassGain) * sampleGlide;
+            trebleGain += (trebleGainTarget - trebleGain) * sampleGlide;
+        }
 
         const double x = in[i];
         const double wet = bassGain * sections[0].processSample (x) + sections[1].processSample (x)

@@ -5,9 +5,6 @@
 
 namespace
 {
-// A warm-up must shrink any difference in a circuit's state by this much: loud, driven input
-// leaves HP2 with states near 1e4, and the output then still lands within 1e-12.
-constexpr double warmupAttenuationNepers = 1.25 * 36.841361487904734; // 1.25 x ln (1e16)
 constexpr int maxChunk = 16;
 } // namespace
 
@@ -22,6 +19,7 @@ void GainStage::setRate (double newSampleRate, int oversamplingFactor) noexcept
         }
     }
     history.restart();
+    highPassHistory.restart();
 
     sampleRate = newSampleRate;
     factor = oversamplingFactor;
@@ -33,11 +31,9 @@ void GainStage::setRate (double newSampleRate, int oversamplingFactor) noexcept
 
 void GainStage::setWarmup (CircuitActivity& circuit, double decayPerSample) noexcept
 {
-    const double samples = decayPerSample > 0.0 && decayPerSample < 1.0
-                               ? std::ceil (warmupAttenuationNepers / -std::log (decayPerSample) / factor) + 1.0
-                               : static_cast<double> (DrivenHistory::capacity);
-    circuit.neverStops = ! (samples <= DrivenHistory::capacity - maxChunk);
-    circuit.warmupSamples = circuit.neverStops ? 0 : static_cast<int> (samples);
+    // Loud, driven input leaves HP2 with states near 1e4; the replay still lands within 1e-12.
+    circuit.warmupSamples = replaySamples (decayPerSample, factor, historySize, maxChunk);
+    circuit.neverStops = circuit.warmupSamples == 0;
 }
 
 void GainStage::updateShaper() noexcept
@@ -66,6 +62,7 @@ void GainStage::reset() noexcept
     shaper.reset();
     rcClipper.reset();
     history.clear();
+    highPassHistory.clear();
     for (auto& circuit : circuits)
     {
         circuit.running = false;
@@ -80,25 +77,22 @@ void GainStage::bringBack (int type) noexcept
     if (type == 0 || now == circuit.stoppedAt)
         return;
 
-    // Replay exactly from where it stopped if that is recent, else rebuild from a cleared loop.
-    const std::int64_t fromStop = std::max (circuit.stoppedAt, history.oldestValid());
-    const std::int64_t start = now - fromStop <= circuit.warmupSamples ? fromStop
-                                                                       : std::max (now - circuit.warmupSamples, history.oldestValid());
+    const std::int64_t start = history.replayStart (circuit.stoppedAt, circuit.warmupSamples);
     if (type == 1)
     {
         if (start != circuit.stoppedAt)
             shaper.clearLoopState();
         for (auto index = start; index < now; ++index)
-            shaper.advance (history.driven (index), factor);
+            shaper.advance (history[index], factor);
     }
     else
     {
         if (start != circuit.stoppedAt)
             rcClipper.clearLoopState();
         const double current = rcClipper.getHighPassState();
-        rcClipper.setHighPassState (history.highPassState (start));
+        rcClipper.setHighPassState (highPassHistory[start]);
         for (auto index = start; index < now; ++index)
-            rcClipper.advance (history.driven (index), factor);
+            rcClipper.advance (history[index], factor);
         rcClipper.setHighPassState (current);
     }
 }
@@ -147,7 +141,8 @@ void GainStage::process (const double* clean, double* out, int m, double drive,
     else
         hardClipper.enable.glide (a30);
 
-    history.push (driven, highPassBefore, m);
+    history.push (driven, m);
+    highPassHistory.push (highPassBefore, m);
 
     const double w0 = weights.type0.current;
     const double w1 = weights.type1.current;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DrivenHistory.h"
+#include "SampleHistory.h"
 #include "HardClipper.h"
 #include "RcClipper.h"
 #include "Shaper.h"
@@ -53,6 +53,8 @@ public:
     RcClipper rcClipper;
 
 private:
+    static constexpr int historySize = 16384; // base-rate samples
+
     struct CircuitActivity
     {
         bool running = false;
@@ -71,5 +73,9 @@ private:
     ChunkGlide circuitGlide;
     bool runEveryType = false;
     CircuitActivity circuits[3];
-    DrivenHistory history;
+    // The driven base-rate input, and beside it the RcClipper's HP1 state from just before each
+    // sample: HP1 forgets far too slowly to be rebuilt from a short stretch, so it is tracked
+    // exactly while its circuit is idle and replays start from it.
+    SampleHistory<historySize> history;
+    SampleHistory<historySize> highPassHistory;
 };

@@ -1,5 +1,6 @@
 #include "RcClipper.h"
 
+#include "SampleHistory.h"
 #include "Smoothing.h"
 
 #include <algorithm>
@@ -34,11 +35,7 @@ void RcClipper::updateRcClipper() noexcept
     lp2.c1 = 2.0 * (k * k - lp2D0) / d;
     lp2.c2 = -(k * k - lp2D1 * k + lp2D0) / d;
 
-    // LP2's poles solve z^2 - c1 z - c2 = 0; it is overdamped, but allow for complex ones.
-    const double discriminant = lp2.c1 * lp2.c1 + 4.0 * lp2.c2;
-    const double lowPassPole = discriminant >= 0.0 ? 0.5 * (std::abs (lp2.c1) + std::sqrt (discriminant))
-                                                   : std::sqrt (-lp2.c2);
-    slowestPole = std::max (std::abs (hp2.a), lowPassPole);
+    slowestPole = std::max (std::abs (hp2.a), slowerPole (lp2.c1, lp2.c2));
 }
 
 double RcClipper::softClip (double u) noexcept
