@@ -1,6 +1,5 @@
 #include "AmpModeFilter.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace
@@ -41,39 +40,6 @@ void setFirstOrderHighShelf (BiquadSection& section, double K, double A) noexcep
 
 AmpModeFilter::AmpModeFilter() noexcept { updateAmpModeFilters(); }
 
-void AmpModeFilter::setSampleRate (double newRate) noexcept
-{
-    for (auto& path : activity)
-    {
-        if (! path.running)
-        {
-            bringBack (path);
-            path.stoppedAt = history.now();
-        }
-    }
-    history.restart();
-    sampleRate = newRate;
-}
-
-void AmpModeFilter::bringBack (PathActivity& path) noexcept
-{
-    const std::int64_t now = history.now();
-    if (now == path.stoppedAt)
-        return;
-
-    const int firstIndex = path.path == 1 ? 0 : 2;
-    auto& first = sections[firstIndex];
-    auto& second = sections[firstIndex + 1];
-    const std::int64_t start = history.replayStart (path.stoppedAt, path.warmupSamples);
-    if (start != path.stoppedAt)
-    {
-        first.clearStates();
-        second.clearStates();
-    }
-    for (auto index = start; index < now; ++index)
-        second.processSample (first.processSample (history[index]));
-}
-
 void AmpModeFilter::updateAmpModeFilters() noexcept
 {
     setLowPass (sections[0], lowPass1K / sampleRate, lowPass1Q);
@@ -84,14 +50,6 @@ void AmpModeFilter::updateAmpModeFilters() noexcept
     // Each mode carries its own level: x1 for "none" up to x5 for mode 4.
     for (auto& target : weightTargets)
         target = 0.0;
-
-    for (auto& path : activity)
-    {
-        const int first = path.path == 1 ? 0 : 2;
-        const double slowest = std::max (slowerPole (sections[first].c1, sections[first].c2),
-                                          slowerPole (sections[first + 1].c1, sections[first + 1].c2));
-        path.warmupSamples = replaySamples (slowest, 1, historySize, maxChunk);
-    }
 
     const std::int32_t m = mode.load();
     if (m >= 1 && m <= 4)
@@ -108,12 +66,6 @@ void AmpModeFilter::reset() noexcept
         section.clearStates();
     x1 = x2 = x3 = x4 = 0.0;
     y1 = y2 = y3 = y4 = 0.0;
-    history.clear();
-    for (auto& path : activity)
-    {
-        path.running = false;
-        path.stoppedAt = 0;
-    }
 }
 
 double AmpModeFilter::scoopSample (double x) noexcept
@@ -139,31 +91,15 @@ void AmpModeFilter::process (const double* in, double* out, int numSamples) noex
     double lowPassed[maxChunk];
     double voiced[maxChunk];
     double scooped[maxChunk];
-    // The weights glide after the paths have run, so a path whose target is 0 and whose weight is
-    // idle now stays idle for this chunk's mix.
-    for (auto& path : activity)
-    {
-        const double weight = weights[path.path];
-        const bool wanted = runEveryPath || path.warmupSamples == 0 || weightTargets[path.path] != 0.0 || std::abs (weight) > idleWeight;
-        if (wanted && ! path.running)
-            bringBack (path);
-        else if (! wanted && path.running)
-            path.stoppedAt = history.now();
-        path.running = wanted;
-    }
-    const bool lowPassRuns = activity[0].running;
-    const bool voicedRuns = activity[1].running;
-
     // One pass for all paths: each filter still sees its inputs in order, so the results are those
     // of a pass per filter, while the independent paths overlap.
     for (int i = 0; i < numSamples; ++i)
     {
         const double x = in[i];
-        lowPassed[i] = lowPassRuns ? sections[1].processSample (sections[0].processSample (x)) : 0.0;
-        voiced[i] = voicedRuns ? sections[3].processSample (sections[2].processSample (x)) : 0.0;
+        lowPassed[i] = sections[1].processSample (sections[0].processSample (x));
+        voiced[i] = sections[3].processSample (sections[2].processSample (x));
         scooped[i] = scoopSample (x);
     }
-    history.push (in, numSamples);
 
     for (auto& section : sections)
         section.flushStates();

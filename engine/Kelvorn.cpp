@@ -104,7 +104,6 @@ void Kelvorn::setRunEveryType (bool everyType) noexcept
     gainStage.setRunEveryType (everyType);
     dynamics.setRunEveryType (everyType);
     eqStage.setRunEveryType (everyType);
-    ampModeFilter.setRunEveryPath (everyType);
 }
 
 int Kelvorn::getStoredSelector (int index) const noexcept

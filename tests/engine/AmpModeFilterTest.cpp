@@ -187,10 +187,7 @@ TEST (AmpModeFilter, ResetClearsWeightsAndHistoryButKeepsCoefficients)
 
 TEST (AmpModeFilter, NewRateRecomputesSectionsWithoutClearingStates)
 {
-    // A path stopped while idle is brought up to date at a rate change, so the states that carry
-    // over unchanged are those of paths that run.
     auto filter = makeFilter (48000.0, 3);
-    filter->setRunEveryPath (true);
     runChunks (*filter, noise (16 * 100, 7));
 
     BiquadSection before[AmpModeFilter::numSections];

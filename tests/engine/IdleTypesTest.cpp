@@ -82,7 +82,7 @@ struct Comparison
     double largestDifference = 0.0;
     double loudest = 0.0;
     int activityMismatches = 0;
-    int chunksWithStoppedCircuit = 0; // a gain-stage circuit or an amplifier path
+    int chunksWithStoppedCircuit = 0;
 };
 
 /** Both engines over the input in blocks of 128, cut wherever a change falls. */
@@ -115,9 +115,12 @@ Comparison render (const Case& c)
 
         if (fast->getActivityState() != reference->getActivityState())
             ++result.activityMismatches;
-        if (! (fast->gainStage.isRunning (0) && fast->gainStage.isRunning (1) && fast->gainStage.isRunning (2)
-               && fast->ampModeFilter.isRunning (1) && fast->ampModeFilter.isRunning (3)))
-            ++result.chunksWithStoppedCircuit;
+        for (int type = 0; type < 3; ++type)
+            if (! fast->gainStage.isRunning (type))
+            {
+                ++result.chunksWithStoppedCircuit;
+                break;
+            }
         start = end;
     }
 
@@ -234,27 +237,8 @@ TEST (IdleTypes, ExtremeControls)
     }
 }
 
-// The filtered amplifier paths, idle from the start or stopped a moment ago, switched in under loud
-// input at each rate where they stop (from 192 kHz their memory outlasts what is kept, so they run).
-TEST (IdleTypes, AmpPathsSwitchedIn)
-{
-    for (const double rate : { 44100.0, 48000.0, 96000.0 })
-    {
-        SCOPED_TRACE (rate);
-        for (const int mode : { 1, 3 })
-        {
-            SCOPED_TRACE (mode);
-            expectSameSound ({ "after long idle", rate, 2.2, 1.0, { { 1.7, ampMode, static_cast<double> (mode) } } });
-            expectSameSound ({ "back right after stopping", rate, 2.0, 1.0,
-                               { { 0.1, ampMode, static_cast<double> (mode) }, { 0.3, ampMode, 0.0 },
-                                 { 0.3 + 0.36, ampMode, static_cast<double> (mode) }, { 1.2, ampMode, 4.0 },
-                                 { 1.7, ampMode, static_cast<double> (4 - mode) } } });
-        }
-    }
-}
-
-// A new rate while circuits and amplifier paths are idle: what they missed was processed at the
-// old rate, so they are brought up to date before the rate changes.
+// A new rate while circuits are idle: what they missed was driven at the old rate, so they are
+// brought up to date before the rate changes.
 TEST (IdleTypes, RateChangeWhileIdle)
 {
     for (const double newRate : { 96000.0, 44100.0 })
@@ -266,8 +250,7 @@ TEST (IdleTypes, RateChangeWhileIdle)
             SCOPED_TRACE (back);
             expectSameSound ({ "rate change", 48000.0, 2.0, 1.0,
                                { { 0.0, gain, 1.0 }, { 0.3, boostEnable, 1.0 }, { 0.4, boostEnable, 0.0 },
-                                 { 0.9, setRate, newRate }, { 0.9 + back, boostEnable, 1.0 }, { 0.9 + back, ampMode, 3.0 },
-                                 { 1.7, gainType, 1.0 } } });
+                                 { 0.9, setRate, newRate }, { 0.9 + back, boostEnable, 1.0 }, { 1.7, gainType, 1.0 } } });
         }
     }
 }
