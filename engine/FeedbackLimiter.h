@@ -18,8 +18,16 @@ public:
     void setTargets (double detectorDb, double threshold) noexcept;
     void updateFeedbackLimiter() noexcept;
 
-    /** Gain target for detector level e: 1 up to t, falling to 0 at e = 1. */
-    double targetGain (double e) const noexcept;
+    /** Gain target for detector level e: 1 up to t, falling to 0 at e = 1. Inline: it sits on
+        the per-sample loop's critical path. */
+    double targetGain (double e) const noexcept
+    {
+        if (e >= 1.0)
+            return 0.0;
+        if (e <= threshold)
+            return 1.0;
+        return (e - 1.0) * e / (thresholdSlope * e - thresholdSquared);
+    }
 
     /** enableCoefficient: the 30 ms per-chunk coefficient. in may equal out. */
     void process (const double* in, double* out, int numSamples, double enableCoefficient) noexcept;
