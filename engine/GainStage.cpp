@@ -119,7 +119,8 @@ void GainStage::process (const double* clean, double* out, int m, double drive,
 
     // The circuits fade at their own sample count and rate, which gives the base-rate 30 ms value.
     const double a30 = circuitGlide.get (factor * m, enableGlideSeconds, factor * sampleRate);
-    double type0Out[maxChunk] {}, type1Out[maxChunk] {}, type2Out[maxChunk] {};
+    // A stopped circuit adds nothing to the mix.
+    double type0Out[maxChunk], type1Out[maxChunk], type2Out[maxChunk];
     double highPassBefore[maxChunk];
 
     if (circuits[2].running)
@@ -128,18 +129,25 @@ void GainStage::process (const double* clean, double* out, int m, double drive,
     {
         rcClipper.enable.glide (a30);
         rcClipper.trackHighPass (driven, m, highPassBefore);
+        std::fill (type2Out, type2Out + m, 0.0);
     }
 
     if (circuits[1].running)
         shaper.processKept (driven, type1Out, m, factor, a30);
     else
+    {
         shaper.enable.glide (a30);
+        std::fill (type1Out, type1Out + m, 0.0);
+    }
 
     // No memory: only the kept positions need computing.
     if (circuits[0].running)
         hardClipper.process (driven, type0Out, m, a30);
     else
+    {
         hardClipper.enable.glide (a30);
+        std::fill (type0Out, type0Out + m, 0.0);
+    }
 
     history.push (driven, m);
     highPassHistory.push (highPassBefore, m);
