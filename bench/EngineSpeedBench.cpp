@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #if defined(KELVORN_BASELINE_ENGINE)
@@ -23,17 +24,43 @@ namespace
 {
 constexpr int blockSize = 128;
 
-using CreateEngine = KelvornInterface* (*) ();
+/** One engine behind plain functions: the current one, or the baseline module's. */
+struct EngineApi
+{
+    void* (*create)();
+    void (*destroy) (void*);
+    void (*setSampleRate) (void*, double);
+    void (*setParameter) (void*, int, double);
+    void (*process) (void*, const float*, float*, int);
+};
 
-/** The baseline engine's factory, or null where none was built or it cannot be loaded. */
-CreateEngine baselineFactory()
+const EngineApi currentApi {
+    [] { return static_cast<void*> (createEngine()); },
+    [] (void* engine) { delete static_cast<KelvornInterface*> (engine); },
+    [] (void* engine, double rate) { static_cast<KelvornInterface*> (engine)->setSampleRate (rate); },
+    [] (void* engine, int index, double value) { static_cast<KelvornInterface*> (engine)->setParameter (index, value); },
+    [] (void* engine, const float* in, float* out, int n) { static_cast<KelvornInterface*> (engine)->process (in, out, n); },
+};
+
+/** The baseline module's functions, or null where none was built or it cannot be loaded. */
+const EngineApi* baselineApi()
 {
 #if defined(KELVORN_BASELINE_ENGINE)
-    static const CreateEngine factory = [] {
+    static const auto api = []() -> std::optional<EngineApi> {
         void* module = dlopen (KELVORN_BASELINE_ENGINE, RTLD_NOW | RTLD_LOCAL);
-        return module != nullptr ? reinterpret_cast<CreateEngine> (dlsym (module, "kelvornBaselineCreateEngine")) : nullptr;
+        if (module == nullptr)
+            return std::nullopt;
+        EngineApi loaded {};
+        loaded.create = reinterpret_cast<decltype (loaded.create)> (dlsym (module, "kelvornBaselineCreate"));
+        loaded.destroy = reinterpret_cast<decltype (loaded.destroy)> (dlsym (module, "kelvornBaselineDestroy"));
+        loaded.setSampleRate = reinterpret_cast<decltype (loaded.setSampleRate)> (dlsym (module, "kelvornBaselineSetSampleRate"));
+        loaded.setParameter = reinterpret_cast<decltype (loaded.setParameter)> (dlsym (module, "kelvornBaselineSetParameter"));
+        loaded.process = reinterpret_cast<decltype (loaded.process)> (dlsym (module, "kelvornBaselineProcess"));
+        if (! (loaded.create && loaded.destroy && loaded.setSampleRate && loaded.setParameter && loaded.process))
+            return std::nullopt;
+        return loaded;
     }();
-    return factory;
+    return api ? &*api : nullptr;
 #else
     return nullptr;
 #endif
@@ -89,21 +116,33 @@ std::vector<float> bassLine (double rate)
     return samples;
 }
 
-std::unique_ptr<KelvornInterface> prepared (KelvornInterface* engine, const Setting& setting)
+/** An engine of one kind, set to a setting, deleted with the object. */
+class Engine
 {
-    std::unique_ptr<KelvornInterface> owned (engine);
-    owned->setSampleRate (setting.rate);
-    for (const auto& [index, value] : setting.inputs)
-        owned->setParameter (index, value);
-    return owned;
-}
+public:
+    Engine (const EngineApi& engineApi, const Setting& setting) : api (engineApi), engine (api.create())
+    {
+        api.setSampleRate (engine, setting.rate);
+        for (const auto& [index, value] : setting.inputs)
+            api.setParameter (engine, index, value);
+    }
+    ~Engine() { api.destroy (engine); }
+    Engine (const Engine&) = delete;
+    Engine& operator= (const Engine&) = delete;
 
-double secondsFor (KelvornInterface& engine, const float* in, float* out)
-{
-    const auto start = std::chrono::steady_clock::now();
-    engine.process (in, out, blockSize);
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-}
+    void process (const float* in, float* out) { api.process (engine, in, out, blockSize); }
+
+    double secondsFor (const float* in, float* out)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        process (in, out);
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    }
+
+private:
+    const EngineApi& api;
+    void* engine;
+};
 } // namespace
 
 // Per-sample cost of one channel, current engine (the reported time) and baseline (counter
@@ -116,17 +155,17 @@ static void BM_EngineSpeed (benchmark::State& state)
 
     const auto input = bassLine (setting.rate);
     std::vector<float> out (blockSize);
-    auto current = prepared (createEngine(), setting);
-    const auto factory = baselineFactory();
-    auto baseline = factory != nullptr ? prepared (factory(), setting) : nullptr;
+    Engine current (currentApi, setting);
+    const auto* api = baselineApi();
+    std::unique_ptr<Engine> baseline = api != nullptr ? std::make_unique<Engine> (*api, setting) : nullptr;
 
     // Half a second first: weights settle and idle types fall silent, as after any change.
     size_t position = 0;
     for (; position + blockSize <= input.size() / 2; position += blockSize)
     {
-        current->process (input.data() + position, out.data(), blockSize);
+        current.process (input.data() + position, out.data());
         if (baseline != nullptr)
-            baseline->process (input.data() + position, out.data(), blockSize);
+            baseline->process (input.data() + position, out.data());
     }
 
     double currentSeconds = 0.0, baselineSeconds = 0.0;
@@ -137,13 +176,13 @@ static void BM_EngineSpeed (benchmark::State& state)
         const float* block = input.data() + position;
         position += blockSize;
 
-        const double seconds = secondsFor (*current, block, out.data());
+        const double seconds = current.secondsFor (block, out.data());
         benchmark::DoNotOptimize (out.data());
         currentSeconds += seconds;
         state.SetIterationTime (seconds);
         if (baseline != nullptr)
         {
-            baselineSeconds += secondsFor (*baseline, block, out.data());
+            baselineSeconds += baseline->secondsFor (block, out.data());
             benchmark::DoNotOptimize (out.data());
         }
     }
