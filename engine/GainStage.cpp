@@ -23,6 +23,7 @@ void GainStage::setRate (double newSampleRate, int oversamplingFactor) noexcept
 
     sampleRate = newSampleRate;
     factor = oversamplingFactor;
+    circuits[0].neverStops = false; // the hard clipper has no memory to rebuild
 
     const double circuitRate = oversamplingFactor * newSampleRate;
     shaper.setRate (circuitRate);

@@ -60,7 +60,7 @@ private:
         bool running = false;
         std::int64_t stoppedAt = 0; // history index at which its state was last current
         int warmupSamples = 0;      // 0: the circuit has no memory to rebuild
-        bool neverStops = false;    // its memory outlasts the history at this rate
+        bool neverStops = true;     // its memory outlasts the history at this rate, or no rate was set yet
     };
 
     void setWarmup (CircuitActivity& circuit, double decayPerSample) noexcept;

@@ -83,6 +83,7 @@ struct Comparison
     double loudest = 0.0;
     int activityMismatches = 0;
     int chunksWithStoppedCircuit = 0;
+    int chunksWithEveryCircuitStopped = 0;
 };
 
 /** Both engines over the input in blocks of 128, cut wherever a change falls. */
@@ -115,12 +116,9 @@ Comparison render (const Case& c)
 
         if (fast->getActivityState() != reference->getActivityState())
             ++result.activityMismatches;
-        for (int type = 0; type < 3; ++type)
-            if (! fast->gainStage.isRunning (type))
-            {
-                ++result.chunksWithStoppedCircuit;
-                break;
-            }
+        const int running = fast->gainStage.isRunning (0) + fast->gainStage.isRunning (1) + fast->gainStage.isRunning (2);
+        result.chunksWithStoppedCircuit += running < 3 ? 1 : 0;
+        result.chunksWithEveryCircuitStopped += running == 0 ? 1 : 0;
         start = end;
     }
 
@@ -132,7 +130,7 @@ Comparison render (const Case& c)
     return result;
 }
 
-void expectSameSound (const Case& c)
+Comparison expectSameSound (const Case& c)
 {
     SCOPED_TRACE (c.name);
     const auto result = render (c);
@@ -140,6 +138,7 @@ void expectSameSound (const Case& c)
     EXPECT_GT (result.loudest, 0.01); // the cases must make sound, or they compare nothing
     EXPECT_EQ (result.activityMismatches, 0);
     EXPECT_GT (result.chunksWithStoppedCircuit, 0);
+    return result;
 }
 
 using namespace EngineInput;
@@ -160,8 +159,10 @@ TEST (IdleTypes, CircuitSwitchedInAfterLongIdleUnderLoudInput)
     {
         SCOPED_TRACE (type);
         expectSameSound ({ "full drive", 48000.0, 2.5, 1.0, loudBoostAfter (1.7, type) });
-        expectSameSound ({ "default drive", 48000.0, 2.5, 0.5,
-                           { { 0.0, gainType, static_cast<double> (type) }, { 1.6, boostEnable, 1.0 } } });
+        // With the boost off no circuit needs to run at all.
+        const auto defaults = expectSameSound ({ "default drive", 48000.0, 2.5, 0.5,
+                                                 { { 0.0, gainType, static_cast<double> (type) }, { 1.6, boostEnable, 1.0 } } });
+        EXPECT_GT (defaults.chunksWithEveryCircuitStopped, 0);
     }
 }
 
