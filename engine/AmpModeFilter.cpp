@@ -86,28 +86,23 @@ double AmpModeFilter::scoopSample (double x) noexcept
 
 void AmpModeFilter::process (const double* in, double* out, int numSamples) noexcept
 {
-    glideCoefficient = chunkGlideCoefficient (numSamples, weightGlideSeconds, sampleRate);
+    glideCoefficient = chunkGlide.get (numSamples, weightGlideSeconds, sampleRate);
 
     double lowPassed[maxChunk];
     double voiced[maxChunk];
     double scooped[maxChunk];
+    // One pass for all paths: each filter still sees its inputs in order, so the results are those
+    // of a pass per filter, while the independent paths overlap.
     for (int i = 0; i < numSamples; ++i)
-        lowPassed[i] = voiced[i] = in[i];
-
-    for (int index = 0; index < 2; ++index)
     {
-        sections[index].process (lowPassed, numSamples);
-        sections[index].flushStates();
+        const double x = in[i];
+        lowPassed[i] = sections[1].processSample (sections[0].processSample (x));
+        voiced[i] = sections[3].processSample (sections[2].processSample (x));
+        scooped[i] = scoopSample (x);
     }
 
-    for (int index = 2; index < 4; ++index)
-    {
-        sections[index].process (voiced, numSamples);
-        sections[index].flushStates();
-    }
-
-    for (int i = 0; i < numSamples; ++i)
-        scooped[i] = scoopSample (in[i]);
+    for (auto& section : sections)
+        section.flushStates();
 
     for (int path = 0; path < numPaths; ++path)
         weights[path] += (weightTargets[path] - weights[path]) * glideCoefficient;

@@ -47,4 +47,5 @@ private:
     double y1 = 0.0, y2 = 0.0, y3 = 0.0, y4 = 0.0;
     std::atomic<std::int32_t> mode { 0 };
     double sampleRate = 48000.0;
+    ChunkGlide chunkGlide;
 };

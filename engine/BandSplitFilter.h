@@ -2,9 +2,10 @@
 
 #include "BiquadSection.h"
 
-/** Tone type 0: low-pass, band-pass and high-pass at one centre frequency (300..1500 Hz, EQ1)
-    with one Q (0.333..2, EQ2), run in parallel; BASS and TREBLE set the low and high band
-    gains (1..2.818), the band-pass is fixed at -0.666. */
+/** Tone type 0: the input is split three ways around a shared corner (EQ1 sweeps it over
+    300..1500 Hz, EQ2 sets how sharp it is) and summed again. BASS and TREBLE lift the outer bands
+    (up to about +9 dB); the middle band always comes back inverted at two thirds, which is what
+    carves the mid dip. */
 class BandSplitFilter
 {
 public:
@@ -46,4 +47,5 @@ private:
     double eq2 = 0.5;
     double treble = 0.5;
     double sampleRate = 48000.0;
+    ChunkGlide chunkGlide;
 };

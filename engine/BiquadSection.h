@@ -33,6 +33,10 @@ struct BiquadSection
             samples[i] = processSample (samples[i]);
     }
 
+    /** Whether running it would leave every sample and both states as they are: numerator equal
+        to denominator and states at rest, as a flat band is until it is first moved. */
+    bool passesThrough() const noexcept { return b0 == 1.0 && b1 == -c1 && b2 == -c2 && s1 == 0.0 && s2 == 0.0; }
+
     void flushStates() noexcept
     {
         denormalGuard (s1);
@@ -64,24 +68,34 @@ struct BiquadSection
 
 /** The equalisers' chunk: each current section glides one step towards its target, the sections
     run in series over the chunk (states flushed after each pass), and the result fades in from the
-    dry input by the module's enable gain, which glides with the same coefficient. */
+    dry input by the module's enable gain, which glides with the same coefficient. With skipFlat,
+    sections that would all pass the chunk through unchanged are not run. */
 template <int numSections>
 void processSeriesSections (BiquadSection (&sections)[numSections], const BiquadSection (&targets)[numSections],
                             double glideCoefficient, bool enabled, double& enableGain,
-                            const double* in, double* out, int numSamples) noexcept
+                            const double* in, double* out, int numSamples, bool skipFlat = true) noexcept
 {
     enableGain += ((enabled ? 1.0 : 0.0) - enableGain) * glideCoefficient;
     for (int index = 0; index < numSections; ++index)
         sections[index].glideTowards (targets[index], glideCoefficient);
 
+    bool flat = skipFlat;
+    for (const auto& section : sections)
+        flat = flat && section.passesThrough();
+
+    // Each sample passes all sections before the next one enters: every section still sees its
+    // inputs in order, so the result is the same as a pass per section, but the sections overlap.
     for (int i = 0; i < numSamples; ++i)
-        out[i] = in[i];
+    {
+        double x = in[i];
+        if (! flat)
+            for (auto& section : sections)
+                x = section.processSample (x);
+        out[i] = x;
+    }
 
     for (auto& section : sections)
-    {
-        section.process (out, numSamples);
         section.flushStates();
-    }
 
     const double g = enableGain;
     for (int i = 0; i < numSamples; ++i)

@@ -49,6 +49,26 @@ void ClipLimiter::process (const double* in, double* out, int numSamples, double
         hold.reload();
 }
 
+void ClipLimiter::idle (const double* in, int numSamples, double enableCoefficient) noexcept
+{
+    hold.countDown (numSamples);
+    enable.glide (enableCoefficient);
+    ceiling = (ceilingTarget - ceiling) * enableCoefficient + ceiling;
+
+    // Scaling by the positive 1 / k keeps the order of the samples, so the extremes decide whether
+    // any sample left the knee.
+    const double inverseCeiling = 1.0 / ceiling;
+    double lowest = in[0], highest = in[0];
+    for (int i = 1; i < numSamples; ++i)
+    {
+        lowest = std::min (lowest, in[i]);
+        highest = std::max (highest, in[i]);
+    }
+
+    if (lowest * inverseCeiling < negativeKnee || highest * inverseCeiling > knee)
+        hold.reload();
+}
+
 void ClipLimiter::reset() noexcept
 {
     ceiling = 1.0;

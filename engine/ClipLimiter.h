@@ -20,6 +20,9 @@ public:
 
     /** enableCoefficient: the 30 ms per-chunk coefficient, which also glides the ceiling. */
     void process (const double* in, double* out, int numSamples, double enableCoefficient) noexcept;
+    /** While its weight is idle: everything process does except the output, which nobody hears.
+        The curve has no memory, so only the glides and the hold counter carry on. */
+    void idle (const double* in, int numSamples, double enableCoefficient) noexcept;
     void reset() noexcept;
 
     double getCeiling() const noexcept { return ceiling; }

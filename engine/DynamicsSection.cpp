@@ -1,5 +1,7 @@
 #include "DynamicsSection.h"
 
+#include <algorithm>
+
 void DynamicsSection::setSampleRate (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
@@ -31,12 +33,26 @@ void DynamicsSection::reset() noexcept
 
 void DynamicsSection::process (double* buffer, int m, const DynamicsWeights& weights) noexcept
 {
-    const double a30 = chunkGlideCoefficient (m, enableGlideSeconds, sampleRate);
-    const double a10 = chunkGlideCoefficient (m, wetDryGlideSeconds, sampleRate);
+    const double a30 = enableGlide.get (m, enableGlideSeconds, sampleRate);
+    const double a10 = wetDryGlide.get (m, wetDryGlideSeconds, sampleRate);
 
     feedbackLimiter.process (buffer, type0Out, m, a30);
-    clipLimiter.process (buffer, type1Out, m, a30);
-    kneeCompressor.process (buffer, type2Out, m, a10);
+
+    if (runEveryType || isInUse (weights.type1))
+        clipLimiter.process (buffer, type1Out, m, a30);
+    else
+    {
+        clipLimiter.idle (buffer, m, a30);
+        std::fill (type1Out, type1Out + m, 0.0);
+    }
+
+    if (runEveryType || isInUse (weights.type2))
+        kneeCompressor.process (buffer, type2Out, m, a10);
+    else
+    {
+        kneeCompressor.idle (buffer, m, a10);
+        std::fill (type2Out, type2Out + m, 0.0);
+    }
 
     const double w0 = weights.type0.current;
     const double w1 = weights.type1.current;

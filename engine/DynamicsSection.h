@@ -10,8 +10,12 @@ struct DynamicsWeights
     SmoothedValue type0, type1, type2;
 };
 
-/** Feedback limiter, clip limiter and knee compressor, all running on every chunk and mixed by
-    their weights, so a change of type crossfades and every hold counter keeps counting. */
+/** Feedback limiter, clip limiter and knee compressor, mixed by their weights, so a change of type
+    crossfades and every hold counter keeps counting.
+
+    The feedback limiter always runs: its gain releases over 200 ms, longer than any replay could
+    rebuild. The other two skip their output while their weight is idle: the clip limiter has no
+    memory, and the compressor keeps its detector running and only drops the gain computation. */
 class DynamicsSection
 {
 public:
@@ -27,6 +31,12 @@ public:
     void updateClipLimiter() noexcept { clipLimiter.updateClipLimiter(); }
     void updateKneeCompressor() noexcept { kneeCompressor.updateKneeCompressor(); }
     void reset() noexcept;
+    /** Runs every type in full whatever the weights, as a reference. */
+    void setRunEveryType (bool everyType) noexcept
+    {
+        runEveryType = everyType;
+        kneeCompressor.setLiteralFormulas (everyType);
+    }
 
     /** In place on at most 16 samples. */
     void process (double* buffer, int numSamples, const DynamicsWeights& weights) noexcept;
@@ -40,6 +50,8 @@ public:
 
 private:
     double sampleRate = 48000.0;
+    bool runEveryType = false;
+    ChunkGlide enableGlide, wetDryGlide;
     double type0Out[maxChunk] {};
     double type1Out[maxChunk] {};
     double type2Out[maxChunk] {};

@@ -24,6 +24,12 @@ public:
     void updateSweepEq() noexcept { sweepEq.updateSweepEq(); }
     void updateBandSplitFilter() noexcept { bandSplitFilter.updateBandSplitFilter(); }
     void reset() noexcept;
+    /** Runs every filter of every type in full, as a reference. */
+    void setRunEveryType (bool everyType) noexcept
+    {
+        sweepEq.setSkipFlat (! everyType);
+        fourBandEq.setSkipFlat (! everyType);
+    }
 
     /** 1 <= numSamples <= maxChunk; in must not overlap out. The weights are read, not glided. */
     void process (const double* in, double* out, int numSamples, const ToneWeights& weights) noexcept;

@@ -33,15 +33,6 @@ void FeedbackLimiter::updateFeedbackLimiter() noexcept
     hold.setSampleRate (sampleRate);
 }
 
-double FeedbackLimiter::targetGain (double e) const noexcept
-{
-    if (e >= 1.0)
-        return 0.0;
-    if (e <= threshold)
-        return 1.0;
-    return (e - 1.0) * e / (thresholdSlope * e - thresholdSquared);
-}
-
 void FeedbackLimiter::process (const double* in, double* out, int numSamples, double enableCoefficient) noexcept
 {
     hold.countDown (numSamples);

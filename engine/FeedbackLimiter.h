@@ -3,8 +3,8 @@
 #include "EnableFade.h"
 #include "HoldCounter.h"
 
-/** Dynamics type 0: a gain-riding limiter that listens to its own output. The detector sees the
-    limited output amplified by Gd, so more detector gain pulls the output level further down. */
+/** Dynamics type 0: a limiter in a feedback loop. Its detector is fed from after the gain cell,
+    scaled up by Gd; a hotter detector therefore settles the output lower, not just faster. */
 class FeedbackLimiter
 {
 public:
@@ -18,8 +18,16 @@ public:
     void setTargets (double detectorDb, double threshold) noexcept;
     void updateFeedbackLimiter() noexcept;
 
-    /** Gain target for detector level e: 1 up to t, falling to 0 at e = 1. */
-    double targetGain (double e) const noexcept;
+    /** Gain target for detector level e: 1 up to t, falling to 0 at e = 1. Inline: it sits on
+        the per-sample loop's critical path. */
+    double targetGain (double e) const noexcept
+    {
+        if (e >= 1.0)
+            return 0.0;
+        if (e <= threshold)
+            return 1.0;
+        return (e - 1.0) * e / (thresholdSlope * e - thresholdSquared);
+    }
 
     /** enableCoefficient: the 30 ms per-chunk coefficient. in may equal out. */
     void process (const double* in, double* out, int numSamples, double enableCoefficient) noexcept;

@@ -49,6 +49,6 @@ void FourBandEq::reset() noexcept
 
 void FourBandEq::process (const double* in, double* out, int numSamples) noexcept
 {
-    glideCoefficient = chunkGlideCoefficient (numSamples, coefficientGlideSeconds, sampleRate);
-    processSeriesSections (sections, targets, glideCoefficient, enabled, enableGain, in, out, numSamples);
+    glideCoefficient = chunkGlide.get (numSamples, coefficientGlideSeconds, sampleRate);
+    processSeriesSections (sections, targets, glideCoefficient, enabled, enableGain, in, out, numSamples, skipFlat);
 }

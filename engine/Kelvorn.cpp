@@ -118,6 +118,13 @@ void Kelvorn::setParameter (int index, double value)
     }
 }
 
+void Kelvorn::setRunEveryType (bool everyType) noexcept
+{
+    gainStage.setRunEveryType (everyType);
+    dynamics.setRunEveryType (everyType);
+    eqStage.setRunEveryType (everyType);
+}
+
 int Kelvorn::getStoredSelector (int index) const noexcept
 {
     switch (index)
@@ -271,7 +278,7 @@ void Kelvorn::processChunk (const double* input, double* out, int m) noexcept
         in = finiteInput;
     }
 
-    const double a10 = chunkGlideCoefficient (m, levelGlideSeconds, sampleRate);
+    const double a10 = levelGlide.get (m, levelGlideSeconds, sampleRate);
 
     for (auto* weight : { &gainWeights.bypass, &gainWeights.type0, &gainWeights.type1, &gainWeights.type2,
                           &dynamicsWeights.type0, &dynamicsWeights.type1, &dynamicsWeights.type2,

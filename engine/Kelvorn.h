@@ -56,6 +56,10 @@ public:
     /** The factory's steps 3 to 6, after construction and setSampleRate(48000). */
     void startFadeIn();
 
+    /** Sections normally stop running a type whose weight has faded out and bring it back when it
+        is wanted; on, every type runs on every chunk. For tests that check the two agree. */
+    void setRunEveryType (bool everyType) noexcept;
+
     // Read-only views for tests and tools.
     double getSampleRate() const noexcept { return sampleRate; }
     int getOversamplingFactor() const noexcept { return oversampling; }
@@ -104,6 +108,7 @@ private:
     std::int32_t oversampling = 8;
     FadeRamp fade;
     std::int32_t taskCounter = 0;
+    ChunkGlide levelGlide;
 
     SmoothedValue enable, drive, gainStageLevel, outputLevel, blend;
     GainStageWeights gainWeights;

@@ -4,6 +4,8 @@
 
 namespace
 {
+constexpr double decibelsPerNeper = 8.685889638065035; // 20 / ln 10
+
 /** Per-sample coefficient that covers logRatio nepers in `seconds`; 0 or less means no smoothing. */
 double perSampleCoefficient (double logRatio, double seconds, double sampleRate) noexcept
 {
@@ -29,6 +31,47 @@ void KneeCompressor::updateKneeCompressor() noexcept
     slope = 1.0 / ratio - 1.0;
     kneeFactor = 0.25 / halfKnee;
     hold.setSampleRate (sampleRate);
+
+    // A relative margin of 1e-9 is some 1e-8 dB, far beyond any rounding of the logarithm.
+    const double kneeEdge = std::pow (10.0, (thresholdDb - halfKnee) / 20.0);
+    belowKneeEnvelope = kneeEdge * (1.0 - 1e-9);
+    aboveKneeEnvelope = kneeEdge * (1.0 + 1e-9);
+}
+
+bool KneeCompressor::intoKnee (double env, double& overDb) const noexcept
+{
+    if (literalFormulas)
+    {
+        overDb = 20.0 * std::log10 (env) - thresholdDb;
+        return overDb > -halfKnee;
+    }
+    if (env < belowKneeEnvelope)
+        return false;
+    // Near the edge the comparison must come out as the literal expression's does.
+    if (env <= aboveKneeEnvelope)
+    {
+        overDb = 20.0 * std::log10 (env) - thresholdDb;
+        return env > aboveKneeEnvelope || overDb > -halfKnee;
+    }
+    overDb = decibelsPerNeper * std::log (env) - thresholdDb;
+    return true;
+}
+
+double KneeCompressor::gainFor (double overDb) const noexcept
+{
+    const double reduction = reductionDb (overDb);
+    // No reduction is the common case: skip the pow, which would give exactly 1.
+    if (reduction == 0.0)
+        return 1.0;
+    return literalFormulas ? std::pow (10.0, reduction / 20.0) : std::exp (reduction / decibelsPerNeper);
+}
+
+void KneeCompressor::glideWetDry (double wetDryCoefficient) noexcept
+{
+    wet.target = enabled ? 1.0 : 0.0;
+    dry.target = enabled ? 0.0 : 1.0;
+    wet.glideGuarded (wetDryCoefficient);
+    dry.glideGuarded (wetDryCoefficient);
 }
 
 double KneeCompressor::reductionDb (double overDb) const noexcept
@@ -44,10 +87,7 @@ double KneeCompressor::reductionDb (double overDb) const noexcept
 void KneeCompressor::process (const double* in, double* out, int numSamples, double wetDryCoefficient) noexcept
 {
     hold.countDown (numSamples);
-    wet.target = enabled ? 1.0 : 0.0;
-    dry.target = enabled ? 0.0 : 1.0;
-    wet.glideGuarded (wetDryCoefficient);
-    dry.glideGuarded (wetDryCoefficient);
+    glideWetDry (wetDryCoefficient);
 
     bool acted = false;
     for (int i = 0; i < numSamples; ++i)
@@ -56,13 +96,33 @@ void KneeCompressor::process (const double* in, double* out, int numSamples, dou
         const double magnitude = std::abs (x);
         envelope += (magnitude - envelope) * (magnitude > envelope ? attack : release);
 
-        const double overDb = 20.0 * std::log10 (envelope) - thresholdDb;
-        const double reduction = reductionDb (overDb);
-        acted = acted || overDb > -halfKnee;
-
-        // No reduction is the common case: skip the pow, which would give exactly 1.
-        const double gain = reduction == 0.0 ? 1.0 : std::pow (10.0, reduction / 20.0);
+        // Below the knee the reduction is exactly 0 and the gain exactly 1: no logarithm, no pow.
+        double gain = 1.0;
+        double overDb = 0.0;
+        if (intoKnee (envelope, overDb))
+        {
+            acted = true;
+            gain = gainFor (overDb);
+        }
         out[i] = x * gain * wet.current + x * dry.current;
+    }
+
+    if (acted)
+        hold.reload();
+}
+
+void KneeCompressor::idle (const double* in, int numSamples, double wetDryCoefficient) noexcept
+{
+    hold.countDown (numSamples);
+    glideWetDry (wetDryCoefficient);
+
+    bool acted = false;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double magnitude = std::abs (in[i]);
+        envelope += (magnitude - envelope) * (magnitude > envelope ? attack : release);
+        double overDb = 0.0;
+        acted = acted || intoKnee (envelope, overDb);
     }
 
     if (acted)

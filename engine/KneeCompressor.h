@@ -28,12 +28,19 @@ public:
 
     /** wetDryCoefficient: the 10 ms per-chunk coefficient. in may equal out. */
     void process (const double* in, double* out, int numSamples, double wetDryCoefficient) noexcept;
+    /** While its weight is idle: the detector, the glides and the hold counter, without the gain. */
+    void idle (const double* in, int numSamples, double wetDryCoefficient) noexcept;
     void reset() noexcept;
 
     double getRatio() const noexcept { return ratio; }
     double getEnvelope() const noexcept { return envelope; }
     const SmoothedValue& getWet() const noexcept { return wet; }
     const SmoothedValue& getDry() const noexcept { return dry; }
+
+    /** On: every sample's level in dB through log10 and its gain through pow, as written; off (the
+        default): levels clearly below the knee skip both, and the others use the natural log and
+        exp, the same values to within a few units in the last place at about half the cost. */
+    void setLiteralFormulas (bool literal) noexcept { literalFormulas = literal; }
 
     bool enabled = true;
     HoldCounter hold;
@@ -45,6 +52,18 @@ private:
     double attack = 1.0, release = 1.0;
     double thresholdDb = -20.0, ratio = 3.0;
     double halfKnee = 6.0, slope = 0.0, kneeFactor = 0.0; // W, 1/R - 1, 0.25/W
+
+    // Detector levels clearly below and above the knee's lower edge, 10^((T - W) / 20): between
+    // them the edge is decided by the exact expression, outside them without a logarithm.
+    double belowKneeEnvelope = 0.0, aboveKneeEnvelope = 0.0;
+
+    /** Whether the detector level lies above the knee's lower edge (the compressor acts), and
+        then its level above the threshold in dB. */
+    bool intoKnee (double env, double& overDb) const noexcept;
+    double gainFor (double overDb) const noexcept;
+
+    bool literalFormulas = false;
+    void glideWetDry (double wetDryCoefficient) noexcept;
 
     double envelope = 0.0;
     SmoothedValue wet, dry;

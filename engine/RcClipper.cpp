@@ -1,6 +1,10 @@
 #include "RcClipper.h"
 
+#include "SampleHistory.h"
 #include "Smoothing.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -30,6 +34,8 @@ void RcClipper::updateRcClipper() noexcept
     lp2.b2 = (lp2N0 - lp2N1 * k) / d;
     lp2.c1 = 2.0 * (k * k - lp2D0) / d;
     lp2.c2 = -(k * k - lp2D1 * k + lp2D0) / d;
+
+    slowestPole = std::max (std::abs (hp2.a), slowerPole (lp2.c1, lp2.c2));
 }
 
 double RcClipper::softClip (double u) noexcept
@@ -45,17 +51,60 @@ void RcClipper::process (const double* x, double* out, int numSamples, double en
 {
     enable.glide (enableCoefficient);
     for (int j = 0; j < numSamples; ++j)
+        out[j] = enable.mix (processSample (x[j]), x[j]);
+
+    denormalGuard (hp1.state);
+    denormalGuard (hp2.state);
+    denormalGuard (lp2.s1);
+    denormalGuard (lp2.s2);
+}
+
+void RcClipper::processKept (const double* driven, double* out, int numSamples, int factor, double enableCoefficient,
+                             double* highPassBefore) noexcept
+{
+    enable.glide (enableCoefficient);
+    for (int i = 0; i < numSamples; ++i)
     {
-        const double t = hp1.process (inputGain * x[j]);
-        const double u = softClip (hp2.process (t));
-        const double processed = outputGain * lp2.process (sumGain * (u + t));
-        out[j] = enable.mix (processed, x[j]);
+        highPassBefore[i] = hp1.state;
+        out[i] = enable.mix (processSample (driven[i]), driven[i]);
+        for (int zero = 1; zero < factor; ++zero)
+            processSample (0.0);
     }
 
     denormalGuard (hp1.state);
     denormalGuard (hp2.state);
     denormalGuard (lp2.s1);
     denormalGuard (lp2.s2);
+}
+
+void RcClipper::prepareTracking (int factor) noexcept
+{
+    // One sample: s' = a (b0 x + s) + b1 x; each zero after it: s' = a s.
+    double zeros = 1.0;
+    for (int zero = 1; zero < factor; ++zero)
+        zeros *= hp1.a;
+    trackedDecay = zeros * hp1.a;
+    // a b0 + b1 with b1 = -b0, written so that nothing cancels: a - 1 is exact.
+    trackedInput = zeros * (hp1.b0 * (hp1.a - 1.0)) * inputGain;
+}
+
+void RcClipper::trackHighPass (const double* driven, int numSamples, double* highPassBefore) noexcept
+{
+    double state = hp1.state;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        highPassBefore[i] = state;
+        state = trackedDecay * state + trackedInput * driven[i];
+    }
+    hp1.state = state;
+    denormalGuard (hp1.state);
+}
+
+void RcClipper::advance (double driven, int factor) noexcept
+{
+    processSample (driven);
+    for (int zero = 1; zero < factor; ++zero)
+        processSample (0.0);
 }
 
 void RcClipper::reset() noexcept

@@ -35,6 +35,26 @@ public:
     static double softClip (double u) noexcept;
 
     void process (const double* x, double* out, int numSamples, double enableCoefficient) noexcept;
+    /** The same as process over numSamples base-rate samples each followed by factor - 1 zeros,
+        writing only the result of each base-rate sample; highPassBefore[i] receives HP1's state
+        from just before base-rate sample i. */
+    void processKept (const double* driven, double* out, int numSamples, int factor, double enableCoefficient,
+                      double* highPassBefore) noexcept;
+    /** While idle: HP1 alone (it is linear and needs no clipper), with its state before each
+        base-rate sample. A sample and its factor - 1 zeros fold into one step, s = A s + B x, which
+        matches the sample-by-sample run to the last bits or so. Call prepareTracking first. */
+    void trackHighPass (const double* driven, int numSamples, double* highPassBefore) noexcept;
+    /** The folded step for the oversampling factor; after every updateRcClipper. */
+    void prepareTracking (int factor) noexcept;
+    /** Runs the whole network over one base-rate sample and its zeros without producing output. */
+    void advance (double driven, int factor) noexcept;
+    /** Clears HP2 and LP2, the parts that are rebuilt from a replay; HP1 is kept. */
+    void clearLoopState() noexcept { hp2.state = lp2.s1 = lp2.s2 = 0.0; }
+    double getHighPassState() const noexcept { return hp1.state; }
+    void setHighPassState (double state) noexcept { hp1.state = state; }
+    /** Largest pole magnitude of HP2 and LP2, per oversampled sample: how slowly a difference in
+        their states fades. */
+    double decayPerSample() const noexcept { return slowestPole; }
     void reset() noexcept;
 
     EnableFade enable;
@@ -69,7 +89,16 @@ private:
         }
     };
 
+    double processSample (double x) noexcept
+    {
+        const double t = hp1.process (inputGain * x);
+        const double u = softClip (hp2.process (t));
+        return outputGain * lp2.process (sumGain * (u + t));
+    }
+
     double rate = 384000.0;
+    double slowestPole = 1.0;
+    double trackedDecay = 1.0, trackedInput = 0.0; // A and B of the folded step
     FirstOrder hp1, hp2;
     SecondOrder lp2;
 };

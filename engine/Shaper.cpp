@@ -79,6 +79,24 @@ void Shaper::process (const double* x, double* out, int numSamples, double enabl
         out[j] = enable.mix (processSample (x[j]), x[j]);
 }
 
+void Shaper::processKept (const double* driven, double* out, int numSamples, int factor, double enableCoefficient) noexcept
+{
+    enable.glide (enableCoefficient);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        out[i] = enable.mix (processSample (driven[i]), driven[i]);
+        for (int zero = 1; zero < factor; ++zero)
+            processSample (0.0);
+    }
+}
+
+void Shaper::advance (double driven, int factor) noexcept
+{
+    processSample (driven);
+    for (int zero = 1; zero < factor; ++zero)
+        processSample (0.0);
+}
+
 void Shaper::reset() noexcept
 {
     previousV = previousY = 0.0;

@@ -32,6 +32,15 @@ public:
     /** One driven oversampled sample through the loop; returns sign x 0.1 x y. */
     double processSample (double x) noexcept;
     void process (const double* x, double* out, int numSamples, double enableCoefficient) noexcept;
+    /** The same as process over numSamples base-rate samples each followed by factor - 1 zeros,
+        writing only the result of each base-rate sample (the one the down-sampler keeps). */
+    void processKept (const double* driven, double* out, int numSamples, int factor, double enableCoefficient) noexcept;
+    /** Runs the loop over one base-rate sample and its zeros without producing output. */
+    void advance (double driven, int factor) noexcept;
+    void clearLoopState() noexcept { previousV = previousY = 0.0; }
+    /** Bound on how much of a difference in the loop state survives one oversampled sample: the
+        loop only ever shrinks it further than the feedback low-pass alone would. */
+    double decayPerSample() const noexcept { return k3; }
     void reset() noexcept;
 
     double getFeedbackState() const noexcept { return previousV; } // v'

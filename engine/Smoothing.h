@@ -15,6 +15,29 @@ inline double chunkGlideCoefficient (int samples, double timeSeconds, double sam
     return 1.0 - std::exp (-samples / (timeSeconds * sampleRate));
 }
 
+/** chunkGlideCoefficient remembered for the last arguments, so that steady chunks skip the exp. */
+class ChunkGlide
+{
+public:
+    double get (int samples, double timeSeconds, double sampleRate) noexcept
+    {
+        if (samples != lastSamples || timeSeconds != lastSeconds || sampleRate != lastRate)
+        {
+            lastSamples = samples;
+            lastSeconds = timeSeconds;
+            lastRate = sampleRate;
+            value = chunkGlideCoefficient (samples, timeSeconds, sampleRate);
+        }
+        return value;
+    }
+
+private:
+    int lastSamples = 0;
+    double lastSeconds = 0.0;
+    double lastRate = 0.0;
+    double value = 0.0;
+};
+
 /** A control target and the value that glides towards it once per chunk. */
 struct SmoothedValue
 {
@@ -29,3 +52,12 @@ struct SmoothedValue
         denormalGuard (current);
     }
 };
+
+/** A mix weight this small keeps whatever it weighs at least 1e13 times below full scale, so its
+    section may skip the type it weighs. */
+constexpr double idleWeight = 1e-13;
+
+inline bool isInUse (const SmoothedValue& weight) noexcept
+{
+    return weight.target != 0.0 || std::abs (weight.current) > idleWeight;
+}

@@ -48,6 +48,6 @@ void SweepEq::reset() noexcept
 
 void SweepEq::process (const double* in, double* out, int numSamples) noexcept
 {
-    const double a30 = chunkGlideCoefficient (numSamples, coefficientGlideSeconds, sampleRate);
-    processSeriesSections (sections, targets, a30, enabled, enableGain, in, out, numSamples);
+    const double a30 = chunkGlide.get (numSamples, coefficientGlideSeconds, sampleRate);
+    processSeriesSections (sections, targets, a30, enabled, enableGain, in, out, numSamples, skipFlat);
 }

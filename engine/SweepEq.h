@@ -19,6 +19,8 @@ public:
     void reset() noexcept;
     /** in must not overlap out. */
     void process (const double* in, double* out, int numSamples) noexcept;
+    /** Off: run the sections even while they are all flat and at rest, as a reference. */
+    void setSkipFlat (bool skip) noexcept { skipFlat = skip; }
 
     double getSampleRate() const noexcept { return sampleRate; }
     double getEnableGain() const noexcept { return enableGain; }
@@ -35,4 +37,6 @@ private:
     double eq1 = 0.5;
     double eq2 = 0.5;
     double treble = 0.5;
+    ChunkGlide chunkGlide;
+    bool skipFlat = true;
 };

@@ -62,7 +62,7 @@ TEST (EngineFrame, FreshEngineState)
     EXPECT_EQ (engine->getFadeGain(), 0.0);
     EXPECT_EQ (engine->getTaskCounter(), 0);
 
-    // The factory ran the parameter task on the stored defaults; the currents start from 0.
+    // Targets already reflect the default inputs; every glided value still starts at 0.
     EXPECT_EQ (engine->getEnable().target, 1.0);
     EXPECT_DOUBLE_EQ (engine->getDrive().target, 0.5);
     EXPECT_DOUBLE_EQ (engine->getOutputLevel().target, std::pow (10.0, -12.0 / 20.0));
@@ -163,7 +163,7 @@ TEST (EngineFrame, SelectorsBeyond32BitsSaturate)
             EXPECT_EQ (engine->getStoredSelector (index), c.stored);
         }
 
-        // Out of range: type 1 in every group, the unfiltered amplifier path, activity 1.
+        // Unknown selections fall back to the middle type, the plain amp path and activity 1.
         engine->updateParameters();
         engine->ampModeFilter.updateAmpModeFilters();
         EXPECT_EQ (engine->getGainStageWeights().type1.target, 1.0);
@@ -232,7 +232,7 @@ TEST (EngineFrame, IgnoredIndicesChangeNothing)
 
 TEST (EngineFrame, ChunkingOfABlock)
 {
-    // A 40-sample block runs as chunks of 16, 16 and 8.
+    // Splitting 40 samples by hand into 16 + 16 + 8 must match one call with the whole block.
     auto whole = makeEngine();
     auto split = makeEngine();
     for (auto* engine : { whole.get(), split.get() })
@@ -285,7 +285,7 @@ TEST (EngineFrame, ProcessInPlaceAndInDoubleAgree)
 
 TEST (EngineFrame, FadeRampRisesOver30Milliseconds)
 {
-    // 1440 samples at 48 kHz; the accumulated step reaches unity on the sample after.
+    // 30 ms is 1440 samples here; rounding in the summed steps puts unity one sample later.
     FadeRamp ramp;
     ramp.silence();
     ramp.start();
@@ -350,7 +350,7 @@ TEST (EngineFrame, EngineFadeStateFollowsProcessedSamples)
 TEST (EngineFrame, TaskRotationAndParameterTask)
 {
     auto engine = makeEngine();
-    // Task 0 runs on the first chunk after the factory.
+    // The rotation starts at the parameter task, so the very first chunk picks up new inputs.
     engine->setParameter (EngineInput::gain, 1.0);
     EXPECT_DOUBLE_EQ (engine->getDrive().target, 0.5);
     runChunks (*engine, 1);
@@ -365,7 +365,7 @@ TEST (EngineFrame, TaskRotationAndParameterTask)
     }
     EXPECT_EQ (visited, (std::vector<int> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 1 }));
 
-    // A stored value waits for the next task 0, at most twelve chunks away.
+    // Nothing reaches the targets between two parameter tasks.
     ASSERT_EQ (engine->getTaskCounter(), 2);
     engine->setParameter (EngineInput::gain, 0.0);
     runChunks (*engine, 9); // counters 2..10
@@ -425,7 +425,7 @@ TEST (EngineFrame, DisabledEnginePassesInputExactly)
     engine->setParameter (EngineInput::enable, 0.0);
     EXPECT_EQ (engine->getActivityState(), 0);
 
-    // The crossfade moves once per chunk, with the 10 ms coefficient, after the next task 0.
+    // The bypass fade steps once per chunk and only starts after the parameter task has seen the flag.
     double e = engine->getEnable().current;
     const double a10 = 1.0 - std::exp (-16.0 / (0.01 * 48000.0));
     int chunk = 0;

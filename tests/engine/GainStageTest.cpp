@@ -228,7 +228,9 @@ TEST (GainStage, BoostOffPassesTheCleanSignal)
 
 // A type change is a crossfade of the weights between circuits that never stopped running: the
 // output at every chunk is the weighted sum of the circuits run on their own from the start.
-// Type 1 inverts, so a switch to or from it turns the polarity over.
+// Type 1 inverts, so a switch to or from it turns the polarity over. Running every type, that holds
+// to the last bits; by default the idle circuit is rebuilt from recent input when it comes back,
+// which must land within a hair of it.
 TEST (GainStage, TypeSwitchCrossfadesWithoutResetAndFlipsPolarityThroughTypeOne)
 {
     // Type 2's polarity at the kept samples depends on the drive (HP2 undershoots and clips between
@@ -243,10 +245,13 @@ TEST (GainStage, TypeSwitchCrossfadesWithoutResetAndFlipsPolarityThroughTypeOne)
 
     const double fs = 48000.0;
     const double a10 = glideCoefficient (chunk, 0.01, fs);
+    for (const bool everyType : { true, false })
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << c.from << " -> " << c.to);
+        SCOPED_TRACE (testing::Message() << c.from << " -> " << c.to << (everyType ? ", every type running" : ", idle types stopped"));
+        const double tolerance = everyType ? 1e-15 : 1e-12;
         Stage s (fs, 8);
+        s.stage.setRunEveryType (everyType);
         s.select (c.from);
         ReferenceCircuits reference (fs, 8);
 
@@ -275,7 +280,7 @@ TEST (GainStage, TypeSwitchCrossfadesWithoutResetAndFlipsPolarityThroughTypeOne)
                 const auto j = static_cast<size_t> (i * 8);
                 const double expected = s.weights.type2.current * reference.r2[j] + s.weights.type1.current * reference.r1[j]
                                         + s.weights.type0.current * reference.r0[j];
-                ASSERT_NEAR (out[i], expected, 1e-15);
+                ASSERT_NEAR (out[i], expected, tolerance);
 
                 const size_t n = start + static_cast<size_t> (i);
                 if (n >= switchAt - window && n < switchAt)

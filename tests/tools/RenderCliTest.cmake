@@ -94,6 +94,50 @@ function(expect_same a b)
     endif()
 endfunction()
 
+# Mono float WAVs a and b agree on every sample before `first` and differ at sample `first`.
+function(expect_first_difference a b first)
+    file(READ "${WORK_DIR}/${a}" hex_a HEX)
+    file(READ "${WORK_DIR}/${b}" hex_b HEX)
+    string(FIND "${hex_a}" "64617461" data_at) # "data", then its 4-byte size
+    math(EXPR samples_at "${data_at} + 16")
+    math(EXPR before_length "${first} * 8")
+    string(SUBSTRING "${hex_a}" ${samples_at} ${before_length} before_a)
+    string(SUBSTRING "${hex_b}" ${samples_at} ${before_length} before_b)
+    math(EXPR first_at "${samples_at} + ${before_length}")
+    string(SUBSTRING "${hex_a}" ${first_at} 8 at_a)
+    string(SUBSTRING "${hex_b}" ${first_at} 8 at_b)
+    if(NOT before_a STREQUAL before_b OR at_a STREQUAL at_b)
+        message(FATAL_ERROR "${a} and ${b} should first differ at sample ${first}")
+    endif()
+endfunction()
+
+# Timed changes land before the sample named, inside a 64-sample block: the cabinet switch is heard
+# from the next chunk on. The same cut with a change that changes nothing is the comparison, since
+# the cut alone regroups the chunks.
+expect_run(0 --engine --block 64 --at 4000 18=1 --demo at-unchanged.wav)
+expect_run(0 --engine --block 64 --at 4000 18=0 --at 9000 18=1 --demo at-cabinet-off.wav)
+expect_first_difference(at-unchanged.wav at-cabinet-off.wav 4000)
+expect_run(0 ${DOCS} --block 64 --at 4000 ENABLE=1 --demo plugin-at-unchanged.wav)
+expect_run(0 ${DOCS} --block 64 --at 4000 CAB=1 --demo plugin-at-cabinet-off.wav)
+expect_first_difference(plugin-at-unchanged.wav plugin-at-cabinet-off.wav 4000)
+# Before sample 0 is before any audio, as --input and --set are; changes at one sample apply in the
+# order given.
+expect_run(0 --engine --at 0 1=1 --at 0 6=0.8 --at 0 6=0.3 --demo at-start.wav)
+expect_run(0 --engine --input 1=1 --input 6=0.3 --demo input-start.wav)
+expect_same(at-start.wav input-start.wav)
+expect_run(0 ${DOCS} --at 0 BOOSTEN=1 --demo plugin-at-start.wav)
+expect_run(0 ${DOCS} --set BOOSTEN=1 --demo plugin-set-start.wav)
+expect_same(plugin-at-start.wav plugin-set-start.wav)
+
+expect_run(2 --engine --at 10 GAIN=1 demo.wav bad60.wav)
+expect_run(2 ${DOCS} --at 10 6=1 demo.wav bad61.wav)
+expect_run(2 ${DOCS} --at 10 GAIN=1.5 demo.wav bad62.wav)
+expect_run(2 --engine --at -1 1=1 demo.wav bad63.wav)
+expect_run(2 --engine --at 1.5 1=1 demo.wav bad64.wav)
+expect_run(2 --engine --at 10 demo.wav bad65.wav)
+expect_run(2 --engine --at 201600 1=1 demo.wav bad67.wav) # demo.wav holds 201600 samples
+expect_run(2 ${DOCS} --at 201600 GAIN=1 demo.wav bad68.wav)
+
 # Presets and state. The preset's amplifier and cabinet are the pair its amp switch position holds
 # (SVT mode, 8x10 Boogie), so applying it and restoring the state saved after it push the same.
 set(preset_text "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Kelvorn_Preset presetName=\"00 - INIT\" Boost=\"1.0\" Gain=\"0.8\" AmpToggle=\"0.0\" AmpMode=\"1.0\" CabMode=\"0.5714285969734192\"/>\r\n")

@@ -40,14 +40,24 @@ std::optional<std::string> renderThroughEngines (const RenderOptions& options, c
     const juce::ScopedNoDenormals noDenormals;
     output.makeCopyOf (input);
     const int total = output.getNumSamples();
-    for (int start = 0; start < total; start += options.blockSize)
+    if (! options.timedChanges.empty() && options.timedChanges.back().sample >= total)
+        return "--at " + std::to_string (options.timedChanges.back().sample) + " lies beyond IN's " + std::to_string (total) + " samples";
+
+    auto change = options.timedChanges.begin();
+    for (int start = 0; start < total;)
     {
-        const int n = std::min (options.blockSize, total - start);
+        for (; change != options.timedChanges.end() && change->sample == start; ++change)
+            for (auto& engine : engines)
+                engine->setParameter (change->index, change->value);
+
+        const int end = nextBlockEnd (options, start, total);
+        const int n = end - start;
         for (int channel = 0; channel < numChannels; ++channel)
         {
             float* samples = output.getWritePointer (channel, start);
             engines[static_cast<size_t> (channel)]->process (samples, samples, n);
         }
+        start = end;
     }
     return std::nullopt;
 }

@@ -148,12 +148,22 @@ std::optional<std::string> renderThroughPlugin (const RenderOptions& options, co
     output.makeCopyOf (input);
     juce::MidiBuffer midi;
     const int total = output.getNumSamples();
-    for (int start = 0; start < total; start += options.blockSize)
+    if (! options.timedChanges.empty() && options.timedChanges.back().sample >= total)
+        return "--at " + std::to_string (options.timedChanges.back().sample) + " lies beyond IN's " + std::to_string (total) + " samples";
+
+    auto change = options.timedChanges.begin();
+    for (int start = 0; start < total;)
     {
-        const int n = std::min (options.blockSize, total - start);
-        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), numChannels, start, n);
+        // Automation arrives between blocks, as from a host that splits its buffer at each point.
+        for (; change != options.timedChanges.end() && change->sample == start; ++change)
+            if (auto* parameter = findHostParameter (processor, change->id))
+                parameter->setValueNotifyingHost (static_cast<float> (change->value));
+
+        const int end = nextBlockEnd (options, start, total);
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), numChannels, start, end - start);
         const juce::ScopedLock lock (processor.getCallbackLock());
         processor.processBlock (block, midi);
+        start = end;
     }
 
     processor.releaseResources();

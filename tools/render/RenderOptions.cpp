@@ -2,6 +2,7 @@
 
 #include "ParameterTable.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -36,16 +37,18 @@ std::optional<int> parseInteger (const std::string& text)
 const char* renderUsage()
 {
     return "usage: kelvorn-render [--rate R] [--block N] [--documents DIR] [--state FILE] [--preset FILE] [--set ID=VALUE]..."
-           " [--save-state FILE] (IN.wav | --demo) OUT.wav"
-           "  or  kelvorn-render --engine [--rate R] [--block N] [--input INDEX=VALUE]... [--ir FILE] (IN.wav | --demo) OUT.wav"
+           " [--at N ID=VALUE]... [--save-state FILE] (IN.wav | --demo) OUT.wav"
+           "  or  kelvorn-render --engine [--rate R] [--block N] [--input INDEX=VALUE]... [--at N INDEX=VALUE]... [--ir FILE] (IN.wav | --demo) OUT.wav"
            "  or  kelvorn-render --editor [--documents DIR] [--state FILE] [--preset FILE] [--set ID=VALUE]... OUT.png";
 }
 
 const char* renderHelp()
 {
     return "usage: kelvorn-render [--rate R] [--block N] [--documents DIR] [--state FILE] [--preset FILE] [--set ID=VALUE]...\n"
-           "                      [--save-state FILE] (IN.wav | --demo) OUT.wav\n"
-           "       kelvorn-render --engine [--rate R] [--block N] [--input INDEX=VALUE]... [--ir FILE] (IN.wav | --demo) OUT.wav\n"
+           "                      [--at N ID=VALUE]... [--save-state FILE] (IN.wav | --demo) OUT.wav\n"
+           "       kelvorn-render --engine [--rate R] [--block N] [--input INDEX=VALUE]... [--at N INDEX=VALUE]...\n"
+           "                      [--ir FILE] (IN.wav | --demo) OUT.wav\n"
+           "       kelvorn-render --editor [--documents DIR] [--state FILE] [--preset FILE] [--set ID=VALUE]... OUT.png\n"
            "\n"
            "Runs IN.wav (mono or stereo), or with --demo a synthesised bass phrase, through the plug-in's\n"
            "processor, or with --engine through one bare engine per channel, and writes OUT.wav as 32-bit float.\n"
@@ -56,13 +59,25 @@ const char* renderHelp()
            "  --state FILE         apply a state written by --save-state\n"
            "  --preset FILE        then apply a preset file (*.ovpreset)\n"
            "  --set ID=VALUE       then set parameter ID (GAIN, CAB, ...) to a normalised value 0..1; repeatable\n"
+           "  --at N ID=VALUE      set a parameter (with --engine: an engine input) before input sample N; repeatable\n"
            "  --save-state FILE    write the processor's state after the render\n"
            "  --engine             bare engines instead of the processor\n"
            "  --input INDEX=VALUE  with --engine: set engine input INDEX (0..18) to VALUE; repeatable\n"
            "  --ir FILE            with --engine: use the first channel of FILE as the cabinet response\n"
+           "  --editor             draw the editor, set up as above, into OUT.png (525 x 841)\n"
            "  -h, --help           print this and exit\n"
            "\n"
            "Bad input prints one line on stderr, exits with status 2 and leaves no OUT behind.\n";
+}
+
+int nextBlockEnd (const RenderOptions& options, int start, int total)
+{
+    const auto onGrid = (static_cast<long long> (start) / options.blockSize + 1) * options.blockSize;
+    long long end = std::min<long long> (onGrid, total);
+    for (const auto& change : options.timedChanges)
+        if (change.sample > start && change.sample < end)
+            end = change.sample;
+    return static_cast<int> (end);
 }
 
 namespace
@@ -75,22 +90,38 @@ std::string parameterIdList()
     return list;
 }
 
-/** --set ID=VALUE: a known parameter ID and a normalised value 0..1. */
-std::optional<std::string> parseParameterValue (const std::string& text, RenderOptions& options)
+/** ID=VALUE for `option`: a known parameter ID and a normalised value 0..1. */
+std::optional<std::string> parseParameterValue (const std::string& option, const std::string& text, std::string& id, double& value)
 {
     const auto eq = text.find ('=');
     if (eq == std::string::npos)
-        return "--set needs ID=VALUE, not '" + text + "'";
+        return option + " needs ID=VALUE, not '" + text + "'";
 
-    const auto id = text.substr (0, eq);
+    id = text.substr (0, eq);
     if (findParameterIndex (id.c_str()) < 0)
-        return "--set: unknown parameter ID '" + id + "' (known: " + parameterIdList() + ")";
+        return option + ": unknown parameter ID '" + id + "' (known: " + parameterIdList() + ")";
 
-    const auto value = parseFiniteNumber (text.substr (eq + 1));
-    if (! value || *value < 0.0 || *value > 1.0)
-        return "--set " + id + ": the value must be a normalised number from 0 to 1, not '" + text.substr (eq + 1) + "'";
+    const auto parsed = parseFiniteNumber (text.substr (eq + 1));
+    if (! parsed || *parsed < 0.0 || *parsed > 1.0)
+        return option + " " + id + ": the value must be a normalised number from 0 to 1, not '" + text.substr (eq + 1) + "'";
+    value = *parsed;
+    return std::nullopt;
+}
 
-    options.parameterValues.emplace_back (id, static_cast<float> (*value));
+/** INDEX=VALUE for `option`: a whole engine input index and any finite value. */
+std::optional<std::string> parseEngineInput (const std::string& option, const std::string& text, int& index, double& value)
+{
+    const auto eq = text.find ('=');
+    if (eq == std::string::npos)
+        return option + " needs INDEX=VALUE, not '" + text + "'";
+    const auto parsedIndex = parseInteger (text.substr (0, eq));
+    if (! parsedIndex)
+        return option + " index is not a whole number: '" + text.substr (0, eq) + "'";
+    const auto parsedValue = parseFiniteNumber (text.substr (eq + 1));
+    if (! parsedValue)
+        return option + " value is not a number: '" + text.substr (eq + 1) + "'";
+    index = *parsedIndex;
+    value = *parsedValue;
     return std::nullopt;
 }
 } // namespace
@@ -106,6 +137,7 @@ std::optional<std::string> parseRenderOptions (const std::vector<std::string>& a
         }
 
     std::vector<std::string> positional;
+    std::vector<std::pair<int, std::string>> timedTexts; // read once the mode is known
 
     for (size_t i = 0; i < args.size(); ++i)
     {
@@ -154,24 +186,33 @@ std::optional<std::string> parseRenderOptions (const std::vector<std::string>& a
             const auto text = nextValue();
             if (! text)
                 return std::string ("--input needs INDEX=VALUE");
-            const auto eq = text->find ('=');
-            if (eq == std::string::npos)
-                return "--input needs INDEX=VALUE, not '" + *text + "'";
-            const auto index = parseInteger (text->substr (0, eq));
-            if (! index)
-                return "--input index is not a whole number: '" + text->substr (0, eq) + "'";
-            const auto value = parseFiniteNumber (text->substr (eq + 1));
-            if (! value)
-                return "--input value is not a number: '" + text->substr (eq + 1) + "'";
-            options.engineInputs.emplace_back (*index, *value);
+            int index = 0;
+            double value = 0.0;
+            if (auto error = parseEngineInput ("--input", *text, index, value))
+                return error;
+            options.engineInputs.emplace_back (index, value);
         }
         else if (arg == "--set")
         {
             const auto text = nextValue();
             if (! text)
                 return std::string ("--set needs ID=VALUE");
-            if (auto error = parseParameterValue (*text, options))
+            std::string id;
+            double value = 0.0;
+            if (auto error = parseParameterValue ("--set", *text, id, value))
                 return error;
+            options.parameterValues.emplace_back (id, static_cast<float> (value));
+        }
+        else if (arg == "--at")
+        {
+            const auto sampleText = nextValue();
+            const auto change = nextValue();
+            if (! sampleText || ! change)
+                return std::string ("--at needs a sample number and a change: --at N INDEX=VALUE (--engine) or --at N ID=VALUE");
+            const auto sample = parseInteger (*sampleText);
+            if (! sample || *sample < 0)
+                return "--at: the sample must be a whole number from 0, not '" + *sampleText + "'";
+            timedTexts.emplace_back (*sample, *change);
         }
         else if (arg == "--ir")
         {
@@ -211,13 +252,26 @@ std::optional<std::string> parseRenderOptions (const std::vector<std::string>& a
 
     if (options.editorMode)
     {
-        if (options.engineMode || options.demo || options.rate || options.blockSize != RenderOptions::defaultBlockSize || ! options.saveStatePath.empty())
+        if (options.engineMode || options.demo || ! timedTexts.empty() || options.rate || options.blockSize != RenderOptions::defaultBlockSize || ! options.saveStatePath.empty())
             return std::string ("--editor takes --documents, --state, --preset and --set only");
         if (positional.size() != 1 || positional[0].empty())
             return std::string (renderUsage());
         options.outputPath = positional[0];
         return std::nullopt;
     }
+
+    for (const auto& [sample, text] : timedTexts)
+    {
+        TimedChange change;
+        change.sample = sample;
+        const auto error = options.engineMode ? parseEngineInput ("--at", text, change.index, change.value)
+                                              : parseParameterValue ("--at", text, change.id, change.value);
+        if (error)
+            return error;
+        options.timedChanges.push_back (change);
+    }
+    std::stable_sort (options.timedChanges.begin(), options.timedChanges.end(),
+                      [] (const TimedChange& a, const TimedChange& b) { return a.sample < b.sample; });
 
     const size_t expected = options.demo ? 1 : 2;
     if (positional.size() != expected)

@@ -5,6 +5,15 @@
 #include <utility>
 #include <vector>
 
+/** --at N INDEX=VALUE (engine) or --at N ID=VALUE (plug-in): applied before input sample N. */
+struct TimedChange
+{
+    int sample = 0;
+    int index = 0;  // --engine: the engine input
+    std::string id; // plug-in: the parameter ID
+    double value = 0.0;
+};
+
 /** What kelvorn-render was asked to do, parsed but not yet checked against any file. */
 struct RenderOptions
 {
@@ -22,6 +31,7 @@ struct RenderOptions
     std::string presetPath;                                      // plug-in: --preset FILE, a preset file
     std::string saveStatePath;                                   // plug-in: --save-state FILE, written after rendering
     std::string documentsPath;                                   // plug-in: --documents DIR; empty: the system's
+    std::vector<TimedChange> timedChanges; // --at, ordered by sample, in the order given within one
     std::string inputPath;
     std::string outputPath;
 };
@@ -38,3 +48,7 @@ const char* renderUsage();
 
 /** The usage and every option, one per line, for --help. */
 const char* renderHelp();
+
+/** Where the block starting at `start` ends: at the next multiple of blockSize, the next timed
+    change after start, or total, whichever comes first. */
+int nextBlockEnd (const RenderOptions& options, int start, int total);

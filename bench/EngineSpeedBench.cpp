@@ -1,0 +1,198 @@
+// The engine's cost per channel against the engine of an earlier revision (the baseline), both in
+// this process: each iteration hands the same 128-sample block to one engine of each, one after the
+// other, and times them separately, so both see the same machine state. The baseline is a module
+// built from the revision named by KELVORN_BENCH_BASELINE (see bench/CMakeLists.txt); without it
+// only the current engine is timed.
+#include "EngineInputs.h"
+#include "KelvornInterface.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#if defined(KELVORN_BASELINE_ENGINE)
+#include <dlfcn.h>
+#endif
+
+namespace
+{
+constexpr int blockSize = 128;
+
+/** One engine behind plain functions: the current one, or the baseline module's. */
+struct EngineApi
+{
+    void* (*create)();
+    void (*destroy) (void*);
+    void (*setSampleRate) (void*, double);
+    void (*setParameter) (void*, int, double);
+    void (*process) (void*, const float*, float*, int);
+};
+
+const EngineApi currentApi {
+    [] { return static_cast<void*> (createEngine()); },
+    [] (void* engine) { delete static_cast<KelvornInterface*> (engine); },
+    [] (void* engine, double rate) { static_cast<KelvornInterface*> (engine)->setSampleRate (rate); },
+    [] (void* engine, int index, double value) { static_cast<KelvornInterface*> (engine)->setParameter (index, value); },
+    [] (void* engine, const float* in, float* out, int n) { static_cast<KelvornInterface*> (engine)->process (in, out, n); },
+};
+
+/** The baseline module's functions, or null where none was built or it cannot be loaded. */
+const EngineApi* baselineApi()
+{
+#if defined(KELVORN_BASELINE_ENGINE)
+    static const auto api = []() -> std::optional<EngineApi> {
+        void* module = dlopen (KELVORN_BASELINE_ENGINE, RTLD_NOW | RTLD_LOCAL);
+        if (module == nullptr)
+            return std::nullopt;
+        EngineApi loaded {};
+        loaded.create = reinterpret_cast<decltype (loaded.create)> (dlsym (module, "kelvornBaselineCreate"));
+        loaded.destroy = reinterpret_cast<decltype (loaded.destroy)> (dlsym (module, "kelvornBaselineDestroy"));
+        loaded.setSampleRate = reinterpret_cast<decltype (loaded.setSampleRate)> (dlsym (module, "kelvornBaselineSetSampleRate"));
+        loaded.setParameter = reinterpret_cast<decltype (loaded.setParameter)> (dlsym (module, "kelvornBaselineSetParameter"));
+        loaded.process = reinterpret_cast<decltype (loaded.process)> (dlsym (module, "kelvornBaselineProcess"));
+        if (! (loaded.create && loaded.destroy && loaded.setSampleRate && loaded.setParameter && loaded.process))
+            return std::nullopt;
+        return loaded;
+    }();
+    return api ? &*api : nullptr;
+#else
+    return nullptr;
+#endif
+}
+
+struct Setting
+{
+    const char* name;
+    double rate;
+    std::vector<std::pair<int, double>> inputs;
+};
+
+// Defaults first, then every type of every section, the cabinet off and the other rates.
+const std::vector<Setting>& settings()
+{
+    using namespace EngineInput;
+    static const std::vector<Setting> table = {
+        { "defaults", 48000.0, {} },
+        { "boost, gain type 0", 48000.0, { { boostEnable, 1.0 }, { gainType, 0.0 } } },
+        { "boost, gain type 1", 48000.0, { { boostEnable, 1.0 }, { gainType, 1.0 } } },
+        { "boost, gain type 2", 48000.0, { { boostEnable, 1.0 }, { gainType, 2.0 } } },
+        { "dynamics type 0", 48000.0, { { dynamicsType, 0.0 } } },
+        { "dynamics type 1", 48000.0, { { dynamicsType, 1.0 } } },
+        { "tone type 0", 48000.0, { { eqType, 0.0 } } },
+        { "tone type 1", 48000.0, { { eqType, 1.0 } } },
+        { "amp mode 4", 48000.0, { { ampMode, 4.0 } } },
+        { "cabinet off", 48000.0, { { cabinetEnable, 0.0 } } },
+        { "boost, 44.1 kHz", 44100.0, { { boostEnable, 1.0 } } },
+        { "defaults, 96 kHz", 96000.0, {} },
+        { "boost, 96 kHz", 96000.0, { { boostEnable, 1.0 } } },
+        { "defaults, 192 kHz", 192000.0, {} },
+        { "boost, 192 kHz", 192000.0, { { boostEnable, 1.0 } } },
+    };
+    return table;
+}
+
+/** A second of a bass-like line: a few decaying plucks with harmonics, peaks near 0.5. */
+std::vector<float> bassLine (double rate)
+{
+    const auto n = static_cast<size_t> (rate);
+    std::vector<float> samples (n);
+    const double notes[] = { 41.2, 55.0, 61.7, 73.4 };
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double t = static_cast<double> (i) / rate;
+        const int note = static_cast<int> (t * 4.0);
+        const double since = t - note * 0.25;
+        const double f = notes[note % 4];
+        const double phase = 2.0 * 3.14159265358979323846 * f * since;
+        samples[i] = static_cast<float> (0.5 * std::exp (-6.0 * since)
+                                         * (std::sin (phase) + 0.4 * std::sin (2.0 * phase) + 0.2 * std::sin (3.0 * phase)) / 1.6);
+    }
+    return samples;
+}
+
+/** An engine of one kind, set to a setting, deleted with the object. */
+class Engine
+{
+public:
+    Engine (const EngineApi& engineApi, const Setting& setting) : api (engineApi), engine (api.create())
+    {
+        api.setSampleRate (engine, setting.rate);
+        for (const auto& [index, value] : setting.inputs)
+            api.setParameter (engine, index, value);
+    }
+    ~Engine() { api.destroy (engine); }
+    Engine (const Engine&) = delete;
+    Engine& operator= (const Engine&) = delete;
+
+    void process (const float* in, float* out) { api.process (engine, in, out, blockSize); }
+
+    double secondsFor (const float* in, float* out)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        process (in, out);
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    }
+
+private:
+    const EngineApi& api;
+    void* engine;
+};
+} // namespace
+
+// Per-sample cost of one channel, current engine (the reported time) and baseline (counter
+// "baseline_ns"), and "speedup" = baseline time / current time.
+static void BM_EngineSpeed (benchmark::State& state)
+{
+    const juce::ScopedNoDenormals noDenormals; // as hosts run the plug-in
+    const auto& setting = settings()[static_cast<size_t> (state.range (0))];
+    state.SetLabel (setting.name);
+
+    const auto input = bassLine (setting.rate);
+    std::vector<float> out (blockSize);
+    Engine current (currentApi, setting);
+    const auto* api = baselineApi();
+    std::unique_ptr<Engine> baseline = api != nullptr ? std::make_unique<Engine> (*api, setting) : nullptr;
+
+    // Half a second first: weights settle and idle types fall silent, as after any change.
+    size_t position = 0;
+    for (; position + blockSize <= input.size() / 2; position += blockSize)
+    {
+        current.process (input.data() + position, out.data());
+        if (baseline != nullptr)
+            baseline->process (input.data() + position, out.data());
+    }
+
+    double currentSeconds = 0.0, baselineSeconds = 0.0;
+    for (auto _ : state)
+    {
+        if (position + blockSize > input.size())
+            position = 0;
+        const float* block = input.data() + position;
+        position += blockSize;
+
+        const double seconds = current.secondsFor (block, out.data());
+        benchmark::DoNotOptimize (out.data());
+        currentSeconds += seconds;
+        state.SetIterationTime (seconds);
+        if (baseline != nullptr)
+        {
+            baselineSeconds += baseline->secondsFor (block, out.data());
+            benchmark::DoNotOptimize (out.data());
+        }
+    }
+
+    const double samples = static_cast<double> (state.iterations()) * blockSize;
+    state.counters["ns_per_sample"] = 1e9 * currentSeconds / samples;
+    if (baseline != nullptr)
+    {
+        state.counters["baseline_ns"] = 1e9 * baselineSeconds / samples;
+        state.counters["speedup"] = baselineSeconds / currentSeconds;
+    }
+}
+BENCHMARK (BM_EngineSpeed)->DenseRange (0, 14)->UseManualTime()->MinTime (1.0);
