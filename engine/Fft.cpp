@@ -572,14 +572,19 @@ KELVORN_FFT_INLINE GroupTwiddles<Q> oddGroup (const double* w, int L) noexcept
     return fromPair<Q> (w[4 * L + 2], w[4 * L + 3], -w[2 * L + 1], w[2 * L]);
 }
 
-/** The first radix-4 pass: span 1, one butterfly per group of 4 values (8 doubles). Groups 2L and
-    2L + 1 run side by side, one in each lane. */
+/** The first radix-4 pass (span 1, one butterfly per group of 4 values) over the doubles
+    [begin, end), a multiple of 16 apart. Groups 2L and 2L + 1 run side by side, one in each lane. */
 template <class Q>
-KELVORN_FFT_INLINE void fftFirstStage (int n, double* a, const double* w) noexcept
+KELVORN_FFT_INLINE void fftFirstStage (int begin, int end, double* a, const double* w) noexcept
 {
-    singleButterfly (a, nullptr, 1.0);
-    singleButterfly (a + 8, eighthTurnTwiddles, 1.0);
-    for (int k = 16, L = 1; k < n; k += 16, ++L)
+    if (begin == 0)
+    {
+        singleButterfly (a, nullptr, 1.0);
+        singleButterfly (a + 8, eighthTurnTwiddles, 1.0);
+        begin = 16;
+    }
+
+    for (int k = begin, L = begin >> 4; k < end; k += 16, ++L)
     {
         const double cr = w[2 * L], ci = w[2 * L + 1];
         const Q t1 = load<Q> (w + 4 * L);
@@ -598,19 +603,99 @@ KELVORN_FFT_INLINE void fftFirstStage (int n, double* a, const double* w) noexce
     }
 }
 
-/** A further radix-4 pass of span l doubles (groups of 4l doubles). */
+/** Group q of a pass: twiddles 1 for q = 0, the eighth turn for q = 1, else from the table. */
 template <class Q>
-KELVORN_FFT_INLINE void fftMiddleStage (int n, int l, double* a, const double* w) noexcept
+KELVORN_FFT_INLINE GroupTwiddles<Q> groupTwiddles (const double* w, int q) noexcept
+{
+    if (q == 1)
+        return eighthTurn<Q>();
+    return (q & 1) ? oddGroup<Q> (w, q >> 1) : evenGroup<Q> (w, q >> 1);
+}
+
+/** A further radix-4 pass of span l doubles (groups of 4l doubles) over the doubles [begin, end),
+    a multiple of 8l apart. */
+template <class Q>
+KELVORN_FFT_INLINE void fftMiddleStage (int begin, int end, int l, double* a, const double* w) noexcept
 {
     const int m = l << 2;
-    butterflies<Q, true> (a, 0, l, l, GroupTwiddles<Q> {});
-    butterflies<Q, false> (a, m, m + l, l, eighthTurn<Q>());
+    if (begin == 0)
+    {
+        butterflies<Q, true> (a, 0, l, l, GroupTwiddles<Q> {});
+        butterflies<Q, false> (a, m, m + l, l, eighthTurn<Q>());
+        begin = 2 * m;
+    }
 
-    for (int k = 2 * m, L = 1; k < n; k += 2 * m, ++L)
+    for (int k = begin, L = begin / (2 * m); k < end; k += 2 * m, ++L)
     {
         butterflies<Q, false> (a, k, k + l, l, evenGroup<Q> (w, L));
         butterflies<Q, false> (a, k + m, k + m + l, l, oddGroup<Q> (w, L));
     }
+}
+
+/*  Two passes in one sweep: spans l and 4l, over the 16 values j + i l (i = 0 .. 15) of one group
+    of the second pass, which the first pass splits into four groups. The values stay in registers
+    between the passes; the twiddles are those of the passes run one after the other. FirstPlain:
+    the first of the four has twiddles 1; SecondPlain: so has the second pass's group, and
+    Conjugate negates its imaginary outputs. */
+template <class Q, bool FirstPlain, bool SecondPlain, bool Conjugate>
+KELVORN_FFT_INLINE void fusedButterflies (double* a, int k, int l, const GroupTwiddles<Q> (&first)[4], const GroupTwiddles<Q>& second) noexcept
+{
+    for (int j = k; j < k + l; j += 4)
+    {
+        Q y[16];
+        for (int i = 0; i < 16; ++i)
+            y[i] = load<Q> (a + j + i * l);
+
+        if (FirstPlain)
+            plainButterfly<Q, false> (y[0], y[1], y[2], y[3]);
+        else
+            butterfly (y[0], y[1], y[2], y[3], first[0]);
+        for (int g = 1; g < 4; ++g)
+            butterfly (y[4 * g], y[4 * g + 1], y[4 * g + 2], y[4 * g + 3], first[g]);
+
+        for (int g = 0; g < 4; ++g)
+        {
+            if (SecondPlain)
+                plainButterfly<Q, Conjugate> (y[g], y[g + 4], y[g + 8], y[g + 12]);
+            else
+                butterfly (y[g], y[g + 4], y[g + 8], y[g + 12], second);
+        }
+
+        for (int i = 0; i < 16; ++i)
+            store (a + j + i * l, y[i]);
+    }
+}
+
+/** The twiddles of the first pass's four groups inside the second pass's group s. */
+template <class Q>
+KELVORN_FFT_INLINE void firstPassTwiddles (const double* w, int s, GroupTwiddles<Q> (&first)[4]) noexcept
+{
+    for (int g = 0; g < 4; ++g)
+        first[g] = groupTwiddles<Q> (w, 4 * s + g);
+}
+
+/** Middle passes of spans l and 4l in one sweep (16 l < n). */
+template <class Q>
+KELVORN_FFT_INLINE void fusedMiddleStages (int n, int l, double* a, const double* w) noexcept
+{
+    GroupTwiddles<Q> first[4];
+    firstPassTwiddles (w, 0, first);
+    fusedButterflies<Q, true, true, false> (a, 0, l, first, GroupTwiddles<Q> {});
+
+    for (int s = 1, k = 16 * l; k < n; ++s, k += 16 * l)
+    {
+        firstPassTwiddles (w, s, first);
+        fusedButterflies<Q, false, false, false> (a, k, l, first, groupTwiddles<Q> (w, s));
+    }
+}
+
+/** The last two passes in one sweep, spans l and 4l = n / 4. */
+template <class Q, bool Conjugate>
+KELVORN_FFT_INLINE void fusedLastStages (int l, double* a, const double* w) noexcept
+{
+    GroupTwiddles<Q> first[4];
+    firstPassTwiddles (w, 0, first);
+    fusedButterflies<Q, true, true, Conjugate> (a, 0, l, first, GroupTwiddles<Q> {});
 }
 
 /** The last pass: a single group, so no twiddle; Conjugate negates the imaginary outputs. */
@@ -656,6 +741,10 @@ void runSmallStages (int n, double* a) noexcept
     a[3] = Conjugate ? yi - xi : xi - yi;
 }
 
+/*  Up to this many doubles (L1-sized) the passes sweep the whole array one after the other. Above,
+    the passes whose groups fit run block by block, and the rest run two at a time. */
+constexpr int blockDoubles = 16384;
+
 /** Every pass after the bit reversal; Conjugate negates the imaginary outputs of the last one. */
 template <class Q, bool Conjugate>
 KELVORN_FFT_INLINE void runStages (int n, double* a, const double* w) noexcept
@@ -666,13 +755,21 @@ KELVORN_FFT_INLINE void runStages (int n, double* a, const double* w) noexcept
         return;
     }
 
-    fftFirstStage<Q> (n, a, w);
+    const int block = n < blockDoubles ? n : blockDoubles;
     int l = 8;
-    while ((l << 2) < n)
+    for (int begin = 0; begin < n; begin += block)
     {
-        fftMiddleStage<Q> (n, l, a, w);
-        l <<= 2;
+        fftFirstStage<Q> (begin, begin + block, a, w);
+        for (l = 8; (l << 3) <= block && (l << 2) < n; l <<= 2)
+            fftMiddleStage<Q> (begin, begin + block, l, a, w);
     }
+
+    for (; (l << 4) < n; l <<= 4)
+        fusedMiddleStages<Q> (n, l, a, w);
+    if ((l << 4) == n)
+        return fusedLastStages<Q, Conjugate> (l, a, w);
+    for (; (l << 2) < n; l <<= 2)
+        fftMiddleStage<Q> (0, n, l, a, w);
     fftLastStage<Q, Conjugate> (n, l, a);
 }
 
