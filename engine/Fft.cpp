@@ -277,8 +277,9 @@ void buildCosineTable (int nc, int* ip, double* c) noexcept
     types (GCC, Clang), else a plain array. Every lane runs the same operations in the same order
     as a scalar butterfly would and nothing is fused, so the result does not depend on which of
     them runs. A product v t is kept as v (re, re) + swap(v) (-im, im), which is exactly
-    (vr re - vi im, vi re + vr im); a negation is a multiplication by -1, which is exact too. */
-#if defined(__GNUC__) && defined(__has_builtin)
+    (vr re - vi im, vi re + vr im); a negation is a multiplication by -1, which is exact too.
+    The tests build the other kinds too (KELVORN_FFT_PLAIN_LANES, KELVORN_FFT_NO_AVX) and compare. */
+#if defined(__GNUC__) && defined(__has_builtin) && ! defined(KELVORN_FFT_PLAIN_LANES)
 #if __has_builtin(__builtin_shufflevector)
 #define KELVORN_FFT_VECTORS 1
 #endif
@@ -326,7 +327,7 @@ KELVORN_FFT_INLINE Quad firstOfBoth (Quad p, Quad q) noexcept { return { p.lo, q
 KELVORN_FFT_INLINE Quad secondOfBoth (Quad p, Quad q) noexcept { return { p.hi, q.hi }; }
 KELVORN_FFT_INLINE Quad swapValues (Quad q) noexcept { return { q.hi, q.lo }; }
 
-#if defined(__x86_64__) || defined(__i386__)
+#if (defined(__x86_64__) || defined(__i386__)) && ! defined(KELVORN_FFT_NO_AVX)
 #define KELVORN_FFT_AVX 1
 // The wide type is used only inside functions built for AVX, where every call to take or
 // return it is inlined.
