@@ -634,36 +634,51 @@ KELVORN_FFT_INLINE void fftMiddleStage (int begin, int end, int l, double* a, co
 }
 
 /*  Two passes in one sweep: spans l and 4l, over the 16 values j + i l (i = 0 .. 15) of one group
-    of the second pass, which the first pass splits into four groups. The values stay in registers
-    between the passes; the twiddles are those of the passes run one after the other. FirstPlain:
-    the first of the four has twiddles 1; SecondPlain: so has the second pass's group, and
-    Conjugate negates its imaginary outputs. */
+    of the second pass, which the first pass splits into four groups; the twiddles are those of the
+    passes run one after the other. FirstPlain: the first of the four has twiddles 1; SecondPlain:
+    so has the second pass's group, and Conjugate negates its imaginary outputs. The 16 rows lie a
+    power of two apart and would share a handful of cache sets, so each cache line's worth of
+    columns is copied out to a small local tile, transformed there and copied back. */
+constexpr int tileColumns = 8;
+
 template <class Q, bool FirstPlain, bool SecondPlain, bool Conjugate>
 KELVORN_FFT_INLINE void fusedButterflies (double* a, int k, int l, const GroupTwiddles<Q> (&first)[4], const GroupTwiddles<Q>& second) noexcept
 {
-    for (int j = k; j < k + l; j += 4)
+    double tile[16 * tileColumns];
+    for (int column = k; column < k + l; column += tileColumns)
     {
-        Q y[16];
         for (int i = 0; i < 16; ++i)
-            y[i] = load<Q> (a + j + i * l);
+            for (int c = 0; c < tileColumns; c += 4)
+                store (tile + i * tileColumns + c, load<Q> (a + column + i * l + c));
 
-        if (FirstPlain)
-            plainButterfly<Q, false> (y[0], y[1], y[2], y[3]);
-        else
-            butterfly (y[0], y[1], y[2], y[3], first[0]);
-        for (int g = 1; g < 4; ++g)
-            butterfly (y[4 * g], y[4 * g + 1], y[4 * g + 2], y[4 * g + 3], first[g]);
-
-        for (int g = 0; g < 4; ++g)
+        for (int c = 0; c < tileColumns; c += 4)
         {
-            if (SecondPlain)
-                plainButterfly<Q, Conjugate> (y[g], y[g + 4], y[g + 8], y[g + 12]);
+            Q y[16];
+            for (int i = 0; i < 16; ++i)
+                y[i] = load<Q> (tile + i * tileColumns + c);
+
+            if (FirstPlain)
+                plainButterfly<Q, false> (y[0], y[1], y[2], y[3]);
             else
-                butterfly (y[g], y[g + 4], y[g + 8], y[g + 12], second);
+                butterfly (y[0], y[1], y[2], y[3], first[0]);
+            for (int g = 1; g < 4; ++g)
+                butterfly (y[4 * g], y[4 * g + 1], y[4 * g + 2], y[4 * g + 3], first[g]);
+
+            for (int g = 0; g < 4; ++g)
+            {
+                if (SecondPlain)
+                    plainButterfly<Q, Conjugate> (y[g], y[g + 4], y[g + 8], y[g + 12]);
+                else
+                    butterfly (y[g], y[g + 4], y[g + 8], y[g + 12], second);
+            }
+
+            for (int i = 0; i < 16; ++i)
+                store (tile + i * tileColumns + c, y[i]);
         }
 
         for (int i = 0; i < 16; ++i)
-            store (a + j + i * l, y[i]);
+            for (int c = 0; c < tileColumns; c += 4)
+                store (a + column + i * l + c, load<Q> (tile + i * tileColumns + c));
     }
 }
 
