@@ -8,6 +8,8 @@
 
 // Each iteration is a forward and an inverse transform followed by one rescaling pass (the same on
 // both sides), so the data keeps its scale; FFTW runs the same pair with estimate-mode plans.
+// Real sizes: 64 and 512 are the convolver's two levels for the engine's responses, 4096 its
+// largest level, 131072 the minimum-phase conversion.
 
 namespace
 {
