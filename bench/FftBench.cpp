@@ -8,6 +8,8 @@
 
 // Each iteration is a forward and an inverse transform followed by one rescaling pass (the same on
 // both sides), so the data keeps its scale; FFTW runs the same pair with estimate-mode plans.
+// Real sizes: 64 and 512 are the convolver's two levels for the engine's responses, 4096 its
+// largest level, 131072 the minimum-phase conversion.
 
 namespace
 {
@@ -32,7 +34,7 @@ static void BM_RealFft (benchmark::State& state)
 {
     const int n = static_cast<int> (state.range (0));
     std::vector<double> a (static_cast<size_t> (n));
-    std::vector<int> ip (2 + 64, 0);
+    std::vector<int> ip (2 + 256, 0);
     std::vector<double> w (static_cast<size_t> (n / 2));
     fillSignal (a.data(), n);
     const double scale = 2.0 / n;
@@ -52,7 +54,7 @@ static void BM_RealFft (benchmark::State& state)
     state.SetItemsProcessed (state.iterations());
     state.SetLabel ("forward + inverse");
 }
-BENCHMARK (BM_RealFft)->Arg (64)->Arg (512)->Arg (4096);
+BENCHMARK (BM_RealFft)->Arg (64)->Arg (512)->Arg (4096)->Arg (131072);
 
 static void BM_RealFftFftw (benchmark::State& state)
 {
@@ -77,7 +79,7 @@ static void BM_RealFftFftw (benchmark::State& state)
     state.SetItemsProcessed (state.iterations());
     state.SetLabel ("forward + inverse");
 }
-BENCHMARK (BM_RealFftFftw)->Arg (64)->Arg (512)->Arg (4096);
+BENCHMARK (BM_RealFftFftw)->Arg (64)->Arg (512)->Arg (4096)->Arg (131072);
 
 static void BM_ComplexFft (benchmark::State& state)
 {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -308,5 +309,127 @@ TEST (Fft, SmallSizesReuseTablesBuiltForLargerOnes)
         EXPECT_LT (relativeError (inverse, naiveRealInverse (x)), tolerance);
         EXPECT_EQ (realTables.ip[0], builtTwiddles);
         EXPECT_EQ (realTables.ip[1], builtCosines);
+    }
+}
+
+// The same transforms built with plain-array lanes and with two-double vectors (FftPlainLanes.cpp,
+// FftVectorPairLanes.cpp).
+void plainLanesRealFft (int n, int direction, double* a, int* ip, double* w) noexcept;
+void plainLanesComplexFft (int n, int direction, double* a, int* ip, double* w) noexcept;
+void vectorPairRealFft (int n, int direction, double* a, int* ip, double* w) noexcept;
+void vectorPairComplexFft (int n, int direction, double* a, int* ip, double* w) noexcept;
+
+namespace
+{
+using Transform = void (*) (int, int, double*, int*, double*) noexcept;
+
+/** Inputs whose zeros carry both signs, where a reordered sum or a folded negation would show. */
+std::vector<std::vector<double>> signedZeroInputs (int n)
+{
+    auto mixed = randomSignal (n, 11u * static_cast<unsigned> (n));
+    for (size_t i = 0; i < mixed.size(); i += 3)
+        mixed[i] = (i % 2 == 0) ? 0.0 : -0.0;
+    std::vector<double> zeros (static_cast<size_t> (n));
+    for (size_t i = 0; i < zeros.size(); ++i)
+        zeros[i] = (i % 2 == 0) ? -0.0 : 0.0;
+    auto impulse = zeros;
+    impulse[0] = 1.0;
+    return { randomSignal (n, static_cast<unsigned> (n)), mixed, zeros, impulse };
+}
+
+bool sameBits (const std::vector<double>& x, const std::vector<double>& y)
+{
+    return std::memcmp (x.data(), y.data(), x.size() * sizeof (double)) == 0;
+}
+} // namespace
+
+TEST (Fft, EveryBuildOfTheLanesGivesTheSameBits)
+{
+    struct Case
+    {
+        const char* name;
+        Transform engine, plain, vectorPair;
+    };
+    const Case cases[] = {
+        { "real", realFft, plainLanesRealFft, vectorPairRealFft },
+        { "complex", complexFft, plainLanesComplexFft, vectorPairComplexFft },
+    };
+
+    for (const auto& c : cases)
+        for (const int n : powersOfTwo (4, 262144))
+            for (const int direction : { 1, -1 })
+            {
+                SCOPED_TRACE (std::string (c.name) + ", n = " + std::to_string (n) + ", direction " + std::to_string (direction));
+                Tables engineTables (n), plainTables (n), pairTables (n);
+                for (const auto& x : signedZeroInputs (n))
+                {
+                    auto viaEngine = x, viaPlain = x, viaPair = x;
+                    c.engine (n, direction, viaEngine.data(), engineTables.ip.data(), engineTables.w.data());
+                    c.plain (n, direction, viaPlain.data(), plainTables.ip.data(), plainTables.w.data());
+                    c.vectorPair (n, direction, viaPair.data(), pairTables.ip.data(), pairTables.w.data());
+                    EXPECT_TRUE (sameBits (viaEngine, viaPlain));
+                    EXPECT_TRUE (sameBits (viaEngine, viaPair));
+                }
+            }
+}
+
+TEST (Fft, LargeSizesMatchDirectSumsAndRoundTrip)
+{
+    // From 32768 doubles on, the passes run block by block and the last ones in shared sweeps;
+    // these sizes take every such arrangement, for both transforms.
+    for (const int n : { 32768, 65536, 131072, 262144 })
+    {
+        SCOPED_TRACE ("n = " + std::to_string (n));
+        const auto x = randomSignal (n, 5u + static_cast<unsigned> (n));
+        Tables tables (n);
+        const long long half = n / 2;
+
+        auto real = x;
+        realFft (n, 1, real.data(), tables.ip.data(), tables.w.data());
+        double largest = 0.0;
+        for (const double v : real)
+            largest = std::max (largest, std::abs (v));
+        for (const long long k : { 0LL, 1LL, 3LL, 1000LL, half / 2 - 1, half / 2, half / 2 + 1, half - 1, half })
+        {
+            long double re = 0, im = 0;
+            for (long long j = 0; j < n; ++j)
+            {
+                const Complex root = unitRoot (j * k, n, 1);
+                re += x[static_cast<size_t> (j)] * root.real();
+                im += x[static_cast<size_t> (j)] * root.imag();
+            }
+            const size_t reAt = k == half ? 1 : static_cast<size_t> (2 * k);
+            EXPECT_NEAR (real[reAt], static_cast<double> (re), tolerance * largest) << "bin " << k;
+            if (k != 0 && k != half)
+            {
+                EXPECT_NEAR (real[reAt + 1], static_cast<double> (im), tolerance * largest) << "bin " << k;
+            }
+        }
+        realFft (n, -1, real.data(), tables.ip.data(), tables.w.data());
+
+        auto complex = x;
+        complexFft (n, -1, complex.data(), tables.ip.data(), tables.w.data());
+        largest = 0.0;
+        for (const double v : complex)
+            largest = std::max (largest, std::abs (v));
+        for (const long long k : { 0LL, 1LL, 777LL, half / 2, half - 1 })
+        {
+            Complex sum = 0;
+            for (long long j = 0; j < half; ++j)
+                sum += Complex (x[static_cast<size_t> (2 * j)], x[static_cast<size_t> (2 * j + 1)]) * unitRoot (j * k, half, -1);
+            EXPECT_NEAR (complex[static_cast<size_t> (2 * k)], static_cast<double> (sum.real()), tolerance * largest) << "bin " << k;
+            EXPECT_NEAR (complex[static_cast<size_t> (2 * k + 1)], static_cast<double> (sum.imag()), tolerance * largest) << "bin " << k;
+        }
+        complexFft (n, 1, complex.data(), tables.ip.data(), tables.w.data());
+
+        const double scale = n / 2;
+        double realError = 0.0, complexError = 0.0;
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            realError = std::max (realError, std::abs (real[i] / scale - x[i]));
+            complexError = std::max (complexError, std::abs (complex[i] / scale - x[i]));
+        }
+        EXPECT_LT (realError, tolerance);
+        EXPECT_LT (complexError, tolerance);
     }
 }
