@@ -65,7 +65,7 @@ void KelvornAudioProcessor::writePresetXml (juce::XmlElement& record) const
     bool loaded = false;
     juce::String path;
     {
-        const juce::ScopedLock lock (responseLock);
+        const juce::ScopedLock responseScope (responseLock);
         loaded = irLoaded;
         path = userIrPath;
     }
