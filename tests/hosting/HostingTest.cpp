@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "WindowManagerAtoms.h" // last: Xlib defines names the other headers use
+
 namespace
 {
 struct Expected
@@ -715,6 +717,9 @@ int main (int argc, char** argv)
         return 1;
     }
 
+#if JUCE_LINUX
+    const WindowManagerAtoms atoms; // the LV2 host embeds the editor in X windows of its own
+#endif
     const juce::ScopedJuceInitialiser_GUI messageThread;
     return RUN_ALL_TESTS();
 }
