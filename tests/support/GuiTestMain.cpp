@@ -8,6 +8,9 @@
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
+    if (testing::GTEST_FLAG (list_tests))
+        return RUN_ALL_TESTS(); // listing runs without a display
+
 #if JUCE_LINUX
     const WindowManagerAtoms atoms;
 #endif

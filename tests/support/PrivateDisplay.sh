@@ -5,6 +5,12 @@
 # first of them. -terminate ends the server with its last client, even if this script is killed.
 set -eu
 
+# Listing the tests shows no window, and a server started for it could be taken, as the default
+# display, by another program of the build (JUCE's LV2 helper), which then fails when it ends.
+case " $* " in
+    *" --gtest_list_tests "*) exec "$@" ;;
+esac
+
 dir=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -terminate 3>"$dir/display" >"$dir/log" 2>&1 &
 server=$!
