@@ -14,7 +14,6 @@
 
 #include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
 extern "C" const LV2_Descriptor* kelvorn_juce_lv2_descriptor (uint32_t index);
@@ -53,22 +52,25 @@ Instance& instanceOf (LV2_Handle handle)
 
 LV2_Handle instantiate (const LV2_Descriptor*, double sampleRate, const char* bundlePath, const LV2_Feature* const* features)
 {
-    const Lv2HostFeatures handedOn (features);
-    if (! handedOn.isUsable())
-        return nullptr;
-
     const auto& juce = juceDescriptor();
-    const ProcessorCreationWatch watch;
-    auto* juceHandle = juce.instantiate (&juce, sampleRate, bundlePath, handedOn.get());
-    if (juceHandle == nullptr)
-        return nullptr;
+    LV2_Handle juceHandle = nullptr;
+    try // nothing may cross into the host's C
+    {
+        const Lv2HostFeatures handedOn (features);
+        if (! handedOn.isUsable())
+            return nullptr;
 
-    const auto* map = static_cast<const LV2_URID_Map*> (Lv2HostFeatures::findData (features, LV2_URID__map));
-    if (auto* processor = watch.getCreated(); processor != nullptr && map != nullptr)
-        if (auto* instance = new (std::nothrow) Instance (juceHandle, *processor, *map))
-            return instance;
-
-    juce.cleanup (juceHandle);
+        const ProcessorCreationWatch watch;
+        juceHandle = juce.instantiate (&juce, sampleRate, bundlePath, handedOn.get());
+        const auto* map = static_cast<const LV2_URID_Map*> (Lv2HostFeatures::findData (features, LV2_URID__map));
+        if (juceHandle != nullptr && watch.getCreated() != nullptr && map != nullptr)
+            return new Instance (juceHandle, *watch.getCreated(), *map);
+    }
+    catch (...)
+    {
+    }
+    if (juceHandle != nullptr)
+        juce.cleanup (juceHandle);
     return nullptr;
 }
 
@@ -147,23 +149,30 @@ const LV2UI_Descriptor& juceUiDescriptor()
 LV2UI_Handle instantiateUi (const LV2UI_Descriptor*, const char* pluginUri, const char* bundlePath, LV2UI_Write_Function write,
                             LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features)
 {
-    std::vector<const LV2_Feature*> handedOn;
-    for (auto* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
-        handedOn.push_back (*feature);
-
-    LV2_Feature juceInstance { LV2_INSTANCE_ACCESS_URI, nullptr };
-    for (auto& feature : handedOn)
+    try // nothing may cross into the host's C
     {
-        if (std::strcmp (feature->URI, LV2_INSTANCE_ACCESS_URI) == 0 && feature->data != nullptr)
-        {
-            juceInstance.data = instanceOf (feature->data).juceHandle;
-            feature = &juceInstance;
-        }
-    }
-    handedOn.push_back (nullptr);
+        std::vector<const LV2_Feature*> handedOn;
+        for (auto* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
+            handedOn.push_back (*feature);
 
-    const auto& juceUi = juceUiDescriptor();
-    return juceUi.instantiate (&juceUi, pluginUri, bundlePath, write, controller, widget, handedOn.data());
+        LV2_Feature juceInstance { LV2_INSTANCE_ACCESS_URI, nullptr };
+        for (auto& feature : handedOn)
+        {
+            if (std::strcmp (feature->URI, LV2_INSTANCE_ACCESS_URI) == 0 && feature->data != nullptr)
+            {
+                juceInstance.data = instanceOf (feature->data).juceHandle;
+                feature = &juceInstance;
+            }
+        }
+        handedOn.push_back (nullptr);
+
+        const auto& juceUi = juceUiDescriptor();
+        return juceUi.instantiate (&juceUi, pluginUri, bundlePath, write, controller, widget, handedOn.data());
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 } // namespace
 

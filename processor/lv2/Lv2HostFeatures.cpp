@@ -10,23 +10,25 @@
 
 namespace
 {
-/** An option's integer value, read in the byte size the host gave it (atom:Int or atom:Long). */
-std::optional<int64_t> readInteger (const LV2_Options_Option& option, LV2_URID intType, LV2_URID longType)
+/** An option's numeric value, read in the byte size the host gave it, for every numeric type JUCE
+    accepts: atom:Int and atom:Long of 4 or 8 bytes, atom:Bool, atom:Float, atom:Double. */
+std::optional<double> readNumber (const LV2_Options_Option& option, const LV2_URID_Map& map)
 {
-    if ((option.type != intType && option.type != longType) || option.value == nullptr)
+    const auto is = [&] (const char* type, size_t size) { return option.type == map.map (map.handle, type) && option.size == size; };
+    const auto read = [&] (auto value) {
+        std::memcpy (&value, option.value, sizeof value);
+        return static_cast<double> (value);
+    };
+    if (option.value == nullptr)
         return std::nullopt;
-    if (option.size == sizeof (int32_t))
-    {
-        int32_t value;
-        std::memcpy (&value, option.value, sizeof value);
-        return value;
-    }
-    if (option.size == sizeof (int64_t))
-    {
-        int64_t value;
-        std::memcpy (&value, option.value, sizeof value);
-        return value;
-    }
+    if (is (LV2_ATOM__Int, 4) || is (LV2_ATOM__Long, 4) || is (LV2_ATOM__Bool, 4))
+        return read (int32_t {});
+    if (is (LV2_ATOM__Int, 8) || is (LV2_ATOM__Long, 8))
+        return read (int64_t {});
+    if (is (LV2_ATOM__Float, 4))
+        return read (float {});
+    if (is (LV2_ATOM__Double, 8))
+        return read (double {});
     return std::nullopt;
 }
 } // namespace
@@ -51,8 +53,6 @@ Lv2HostFeatures::Lv2HostFeatures (const LV2_Feature* const* hostFeatures)
         return; // JUCE refuses such a host itself
 
     const auto maxBlockLengthKey = map->map (map->handle, LV2_BUF_SIZE__maxBlockLength);
-    const auto intType = map->map (map->handle, LV2_ATOM__Int);
-    const auto longType = map->map (map->handle, LV2_ATOM__Long);
 
     std::optional<size_t> maxBlockLengthIndex;
     for (auto* option = hostOptions; option->key != 0 || option->value != nullptr; ++option)
@@ -64,19 +64,19 @@ Lv2HostFeatures::Lv2HostFeatures (const LV2_Feature* const* hostFeatures)
     if (! maxBlockLengthIndex)
         return;
 
-    const auto value = readInteger (options[*maxBlockLengthIndex], intType, longType);
+    const auto value = readNumber (options[*maxBlockLengthIndex], *map);
     if (! value)
-        return; // another type: JUCE reads it or refuses
-    if (*value < 1)
+        return; // not a number: JUCE refuses it
+    if (! (*value >= 1.0)) // NaN too
     {
         usable = false;
         return;
     }
 
-    maxBlockLength = static_cast<int32_t> (std::min (*value, largestMaxBlockLength));
+    maxBlockLength = static_cast<int32_t> (std::min (*value, static_cast<double> (largestMaxBlockLength)));
     auto& rewritten = options[*maxBlockLengthIndex];
     rewritten.size = sizeof (maxBlockLength);
-    rewritten.type = intType;
+    rewritten.type = map->map (map->handle, LV2_ATOM__Int);
     rewritten.value = &maxBlockLength;
     options.push_back (LV2_Options_Option {});
 

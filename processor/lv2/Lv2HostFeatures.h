@@ -10,8 +10,8 @@
 
     JUCE 7.0.5 takes the maximum block length only as an atom:Int of 4 bytes (or an atom:Long of 8).
     Audacity 3.2 writes it as an atom:Int of 8 bytes, the size of its own counter, and JUCE then
-    refuses to instantiate. The list handed on holds the value as the 4-byte Int JUCE expects;
-    everything else is the host's, untouched. */
+    refuses to instantiate. The list handed on holds the value as the 4-byte Int JUCE expects, at
+    least 1 and at most largestMaxBlockLength; everything else is the host's, untouched. */
 class Lv2HostFeatures final
 {
 public:
@@ -25,8 +25,8 @@ public:
     Lv2HostFeatures (const Lv2HostFeatures&) = delete;
     Lv2HostFeatures& operator= (const Lv2HostFeatures&) = delete;
 
-    /** False when the host's maximum block length is an integer below 1: no instance can run on
-        that, and JUCE would prepare for it all the same. */
+    /** False when the host's maximum block length is below 1 (or not a number): no instance can
+        run on that, and JUCE would prepare for it all the same. */
     bool isUsable() const noexcept { return usable; }
 
     /** The data of the feature named `uri` in a null-terminated list, or null. */

@@ -63,6 +63,7 @@ enum class BlockLength
     int32,         // jalv, Ardour, Carla: an atom:Int of 4 bytes
     intOf8Bytes,   // Audacity 3.2: an atom:Int holding its size_t, 8 bytes
     long64,        // an atom:Long of 8 bytes
+    double64,      // an atom:Double
     missing,
 };
 
@@ -74,17 +75,24 @@ constexpr uint32_t controlPortCapacity = 16384;
 class HostedInstance
 {
 public:
-    HostedInstance (UridMap& uridMap, BlockLength form, int64_t maxBlockLength = hostBlockLength, uint32_t outputBytes = controlPortCapacity)
+    HostedInstance (UridMap& uridMap, BlockLength form, double maxBlockLength = hostBlockLength, uint32_t outputBytes = controlPortCapacity)
         : urids (uridMap), outputCapacity (outputBytes)
     {
         // As Audacity 3.2 builds its list: sequence size, the three block lengths, sample rate.
         const auto intType = urids.map (LV2_ATOM__Int);
-        const auto blockLengthType = form == BlockLength::long64 ? urids.map (LV2_ATOM__Long) : intType;
-        const auto blockLengthSize = static_cast<uint32_t> (form == BlockLength::int32 ? sizeof (int32_t) : sizeof (int64_t));
+        const auto blockLengthType = urids.map (form == BlockLength::long64 ? LV2_ATOM__Long : form == BlockLength::double64 ? LV2_ATOM__Double : LV2_ATOM__Int);
+        const auto blockLengthSize = static_cast<uint32_t> (form == BlockLength::int32 ? 4 : 8);
         constexpr size_t minimum = 0, maximum = 1;
-        blockLength32[1] = static_cast<int32_t> (maxBlockLength);
-        blockLength64[1] = maxBlockLength;
-        const auto blockLength = [&] (size_t which) { return form == BlockLength::int32 ? static_cast<const void*> (&blockLength32[which]) : &blockLength64[which]; };
+        for (const auto& [which, value] : { std::pair { minimum, 1.0 }, std::pair { maximum, maxBlockLength } })
+        {
+            if (form == BlockLength::int32)
+                store (blockLengths[which], static_cast<int32_t> (value));
+            else if (form == BlockLength::double64)
+                store (blockLengths[which], value);
+            else
+                store (blockLengths[which], static_cast<int64_t> (value));
+        }
+        const auto blockLength = [&] (size_t which) { return static_cast<const void*> (blockLengths[which]); };
 
         options.push_back ({ LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__sequenceSize), sizeof (sequenceSize), intType, &sequenceSize });
         options.push_back ({ LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), blockLengthSize, blockLengthType, blockLength (minimum) });
@@ -227,8 +235,10 @@ private:
     UridMap& urids;
     uint32_t outputCapacity;
     int32_t sequenceSize = 8192;
-    int32_t blockLength32[2] { 1, 0 }; // minimum, maximum
-    int64_t blockLength64[2] { 1, 0 };
+    alignas (8) unsigned char blockLengths[2][8] {}; // minimum, maximum
+
+    template <typename Value>
+    static void store (unsigned char* bytes, Value value) { std::memcpy (bytes, &value, sizeof value); }
     float rate = static_cast<float> (sampleRate);
     std::vector<LV2_Options_Option> options;
     LV2_Feature mapFeature { LV2_URID__map, &urids.feature };
@@ -263,18 +273,21 @@ TEST (Lv2Entry, InstantiatesWithTheMaximumBlockLengthInEveryFormHostsWrite)
     {
         const char* form;
         BlockLength blockLength;
-        int64_t value;
+        double value;
         bool instantiates;
     };
     const Case cases[] = {
         { "atom:Int of 4 bytes, as jalv and Ardour write it", BlockLength::int32, hostBlockLength, true },
         { "atom:Int of 8 bytes, as Audacity 3.2 writes it", BlockLength::intOf8Bytes, hostBlockLength, true },
-        { "Audacity's default of 2^20 samples", BlockLength::intOf8Bytes, int64_t (1) << 20, true },
+        { "Audacity's default of 2^20 samples", BlockLength::intOf8Bytes, 1 << 20, true },
         { "atom:Long", BlockLength::long64, hostBlockLength, true },
-        { "more than a block can hold in memory", BlockLength::long64, int64_t (1) << 40, true },
+        { "atom:Double", BlockLength::double64, hostBlockLength, true },
+        { "more than a block can hold in memory", BlockLength::long64, 0x1p40, true },
         { "none", BlockLength::missing, 0, false },
         { "zero", BlockLength::intOf8Bytes, 0, false },
         { "negative", BlockLength::long64, -1, false },
+        { "below one sample", BlockLength::double64, 0.5, false },
+        { "not a number", BlockLength::double64, std::nan (""), false },
     };
 
     UridMap urids;
