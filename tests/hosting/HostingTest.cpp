@@ -3,6 +3,7 @@
 // bundle, since JUCE's LV2 host searches ~/.lv2 and the system folders only. The plug-in keeps its
 // folder tree in /opt, so the program runs only with a private, empty /opt (tests/hosting/PrivateOpt.sh).
 #include "DesktopWindow.h"
+#include "ExpectedParameters.h"
 #include "KelvornAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -29,22 +30,6 @@
 
 namespace
 {
-struct Expected
-{
-    const char* id;
-    const char* name;
-    float normalisedDefault;
-};
-
-const Expected expectedParameters[] = {
-    { "ENABLE", "Bypass", 1.0f },   { "BOOSTEN", "Boost", 0.0f },      { "GAINT", "Gain Toggle", 0.0f },
-    { "DYNAT", "Dyna Toggle", 0.0f }, { "AMPT", "Amp Toggle", 1.0f },  { "EQT", "EQ Toggle", 0.0f },
-    { "GAIN", "Gain", 0.5f },       { "DYNA1", "Dyna 1", 0.5f },       { "DYNA2", "Dyna 2", 0.5f },
-    { "LEVEL", "Level", 0.5f },     { "BASS", "Bass", 0.5f },          { "EQ1", "EQ1", 0.5f },
-    { "EQ2", "EQ2", 0.5f },         { "TREBLE", "Treble", 0.5f },      { "AMP", "Amp Mode", 0.5f },
-    { "CAB", "Cab Mode", 0.0f },    { "BOOSTL", "Boost Level", 0.5f }, { "BLENDL", "Blend", 1.0f },
-};
-
 enum class Format { vst3, lv2 };
 
 std::string formatName (const ::testing::TestParamInfo<Format>& info) { return info.param == Format::vst3 ? "VST3" : "LV2"; }
