@@ -209,6 +209,17 @@ KELVORN_CONVOLVER_INLINE void headGroup (const double* x, const double* taps, in
         storeLanes (result + 4 * v, sum);
     }
 }
+/** Asks for the cache lines of p[0 .. doubles). */
+void prefetchLines (const double* p, int doubles) noexcept
+{
+#if defined(__GNUC__)
+    for (int i = 0; i < doubles; i += 8)
+        __builtin_prefetch (p + i);
+#else
+    static_cast<void> (p);
+    static_cast<void> (doubles);
+#endif
+}
 } // namespace
 
 PartitionedConvolver::PartitionedConvolver() noexcept
@@ -370,6 +381,38 @@ KELVORN_CONVOLVER_INLINE void PartitionedConvolver::Level::process (const double
             finishBlock<Arithmetic>();
             position = 0;
             groupsDone = 0;
+        }
+    }
+    prefetch (n);
+}
+
+// Many convolvers take turns with the caches: what the next call of n samples will read is asked
+// for now, while the rest of the engine runs.
+void PartitionedConvolver::Level::prefetch (int n) const noexcept
+{
+    if (count <= 0)
+        return;
+
+    const int end = std::min (size, position + n);
+    const int due = (groups * end + size - 1) / size;
+    const int stride = 8 * count;
+    prefetchLines (window + size + position, end - position);
+    prefetchLines (output + position, end - position);
+    prefetchLines (spectra + groupsDone * stride, (due - groupsDone) * stride);
+    prefetchLines (history + groupsDone * stride, (due - groupsDone) * stride);
+
+    if (end == size)
+    {
+        // The block end: the transforms, and the products with partition 0.
+        prefetchLines (window, 2 * size);
+        prefetchLines (output, 2 * size);
+        prefetchLines (sums, 8 * groups);
+        prefetchLines (fftTable, size);
+        const int next = newest == 0 ? count - 1 : newest - 1;
+        for (int g = 0; g < groups; ++g)
+        {
+            prefetchLines (spectra + g * stride, 8);
+            prefetchLines (history + g * stride + 8 * next, 8);
         }
     }
 }

@@ -102,6 +102,7 @@ private:
         std::int32_t newest = 0;     // ring entry of the last block's input spectrum
 
         void load (double*& pool, const double* h, int numTaps, int firstTap) noexcept;
+        void prefetch (int n) const noexcept;
         template <class Arithmetic>
         void process (const double* in, double* out, int n) noexcept;
 
