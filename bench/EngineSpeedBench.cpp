@@ -3,6 +3,7 @@
 // other, and times them separately, so both see the same machine state. The baseline is a module
 // built from the revision named by KELVORN_BENCH_BASELINE (see bench/CMakeLists.txt); without it
 // only the current engine is timed.
+#include "BaselineModule.h"
 #include "EngineInputs.h"
 #include "KelvornInterface.h"
 
@@ -14,12 +15,7 @@
 #include <ctime>
 #include <cmath>
 #include <memory>
-#include <optional>
 #include <vector>
-
-#if defined(KELVORN_BASELINE_ENGINE)
-#include <dlfcn.h>
-#endif
 
 namespace
 {
@@ -46,25 +42,15 @@ const EngineApi currentApi {
 /** The baseline module's functions, or null where none was built or it cannot be loaded. */
 const EngineApi* baselineApi()
 {
-#if defined(KELVORN_BASELINE_ENGINE)
-    static const auto api = []() -> std::optional<EngineApi> {
-        void* module = dlopen (KELVORN_BASELINE_ENGINE, RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr)
-            return std::nullopt;
-        EngineApi loaded {};
-        loaded.create = reinterpret_cast<decltype (loaded.create)> (dlsym (module, "kelvornBaselineCreate"));
-        loaded.destroy = reinterpret_cast<decltype (loaded.destroy)> (dlsym (module, "kelvornBaselineDestroy"));
-        loaded.setSampleRate = reinterpret_cast<decltype (loaded.setSampleRate)> (dlsym (module, "kelvornBaselineSetSampleRate"));
-        loaded.setParameter = reinterpret_cast<decltype (loaded.setParameter)> (dlsym (module, "kelvornBaselineSetParameter"));
-        loaded.process = reinterpret_cast<decltype (loaded.process)> (dlsym (module, "kelvornBaselineProcess"));
-        if (! (loaded.create && loaded.destroy && loaded.setSampleRate && loaded.setParameter && loaded.process))
-            return std::nullopt;
-        return loaded;
-    }();
-    return api ? &*api : nullptr;
-#else
-    return nullptr;
-#endif
+    static const EngineApi loaded {
+        baselineFunction<decltype (EngineApi::create)> ("kelvornBaselineCreate"),
+        baselineFunction<decltype (EngineApi::destroy)> ("kelvornBaselineDestroy"),
+        baselineFunction<decltype (EngineApi::setSampleRate)> ("kelvornBaselineSetSampleRate"),
+        baselineFunction<decltype (EngineApi::setParameter)> ("kelvornBaselineSetParameter"),
+        baselineFunction<decltype (EngineApi::process)> ("kelvornBaselineProcess"),
+    };
+    const bool complete = loaded.create && loaded.destroy && loaded.setSampleRate && loaded.setParameter && loaded.process;
+    return complete ? &loaded : nullptr;
 }
 
 struct Setting
