@@ -22,7 +22,7 @@
     line of four real parts then four imaginary parts, and a group's partitions (or recent input
     spectra) side by side. The 0 Hz and half-rate terms are bins 0 and size with zero imaginary
     parts, so every bin is an ordinary complex product. Everything a loaded response uses lies
-    packed at the start of one pool, a few tens of kilobytes for the engine's responses, so many
+    packed at the start of one pool, 83 kB for the engine's 2048-tap responses, so many
     convolvers share the caches well; nothing is allocated. The level pointers point into the
     object, so it is neither copied nor moved. */
 class PartitionedConvolver
@@ -75,7 +75,7 @@ public:
     {
         return levelDoubles (row.head, row.second / row.head - 1) + levelDoubles (row.second, row.longest / row.second - 1);
     }
-    /** The largest row's, {65536, 64, 2048}: about 2.2 MB, of which the engine's responses use 5%. */
+    /** The largest row's, {65536, 64, 2048}: about 2.2 MB; the engine's 2048-tap row uses 83 kB of it. */
     static constexpr int poolDoubles = 277680;
 
     static constexpr int lineRounded (int doubles) noexcept { return (doubles + 7) / 8 * 8; }
