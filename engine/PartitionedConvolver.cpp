@@ -253,7 +253,7 @@ void PartitionedConvolver::loadImpulse (const double* h, int numTaps) noexcept
     second.load (cursor, h, numTaps, row.second);
 }
 
-void PartitionedConvolver::Level::load (double*& pool, const double* h, int numTaps, int firstTap) noexcept
+void PartitionedConvolver::Level::load (double*& cursor, const double* h, int numTaps, int firstTap) noexcept
 {
     position = 0;
     groupsDone = 0;
@@ -269,13 +269,13 @@ void PartitionedConvolver::Level::load (double*& pool, const double* h, int numT
     const int blockSize = 2 * size;
     groups = groupsFor (size);
     const int lines = 8 * groups;
-    window = pool;
+    window = cursor;
     output = window + lineRounded (blockSize);
     sums = output + lineRounded (blockSize);
     spectra = sums + lines;
     history = spectra + lines * count;
     fftTable = history + lines * count;
-    pool = fftTable + lineRounded (size);
+    cursor = fftTable + lineRounded (size);
 
     std::fill (window, window + blockSize, 0.0);
     std::fill (sums, sums + lines, 0.0);

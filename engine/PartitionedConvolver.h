@@ -101,7 +101,7 @@ private:
         std::int32_t groupsDone = 0; // groups of sums made for the next block
         std::int32_t newest = 0;     // ring entry of the last block's input spectrum
 
-        void load (double*& pool, const double* h, int numTaps, int firstTap) noexcept;
+        void load (double*& cursor, const double* h, int numTaps, int firstTap) noexcept;
         void prefetch (int n) const noexcept;
         template <class Arithmetic>
         void process (const double* in, double* out, int n) noexcept;
