@@ -1,9 +1,11 @@
+#include "BaselineModule.h"
 #include "PartitionedConvolver.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
@@ -141,3 +143,111 @@ static void BM_JuceConvolution (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
 BENCHMARK (BM_JuceConvolution)->Arg (16)->Arg (512);
+
+namespace
+{
+/** A convolver behind plain functions: the current one, or the baseline module's. */
+struct ConvolverApi
+{
+    void* (*create)();
+    void (*destroy) (void*);
+    void (*load) (void*, const double*, int);
+    void (*process) (void*, const double*, double*, int);
+};
+
+const ConvolverApi currentConvolverApi {
+    [] { return static_cast<void*> (new PartitionedConvolver()); },
+    [] (void* convolver) { delete static_cast<PartitionedConvolver*> (convolver); },
+    [] (void* convolver, const double* h, int numTaps) { static_cast<PartitionedConvolver*> (convolver)->loadImpulse (h, numTaps); },
+    [] (void* convolver, const double* in, double* out, int n) { static_cast<PartitionedConvolver*> (convolver)->process (in, out, n); },
+};
+
+/** The convolver of the baseline engine module (bench/CMakeLists.txt), or null. */
+const ConvolverApi* baselineConvolverApi()
+{
+    static const ConvolverApi loaded {
+        baselineFunction<decltype (ConvolverApi::create)> ("kelvornBaselineConvolverCreate"),
+        baselineFunction<decltype (ConvolverApi::destroy)> ("kelvornBaselineConvolverDestroy"),
+        baselineFunction<decltype (ConvolverApi::load)> ("kelvornBaselineConvolverLoad"),
+        baselineFunction<decltype (ConvolverApi::process)> ("kelvornBaselineConvolverProcess"),
+    };
+    return loaded.create && loaded.destroy && loaded.load && loaded.process ? &loaded : nullptr;
+}
+
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) + 1e-9 * static_cast<double> (now.tv_nsec);
+}
+
+/** Convolvers of one kind loaded with the bench response, each run for a 128-sample block in
+    16-sample calls (the engine's chunks) in turn. */
+struct ConvolverSet
+{
+    const ConvolverApi& api;
+    std::vector<void*> convolvers;
+    double seconds = 0.0;
+
+    ConvolverSet (const ConvolverApi& convolverApi, int count, const std::vector<double>& h) : api (convolverApi)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            convolvers.push_back (api.create());
+            api.load (convolvers.back(), h.data(), static_cast<int> (h.size()));
+        }
+    }
+    ~ConvolverSet()
+    {
+        for (auto* convolver : convolvers)
+            api.destroy (convolver);
+    }
+    ConvolverSet (const ConvolverSet&) = delete;
+    ConvolverSet& operator= (const ConvolverSet&) = delete;
+
+    void round (const std::vector<double>& x, std::vector<double>& y)
+    {
+        const double start = threadSeconds();
+        for (auto* convolver : convolvers)
+            for (size_t i = 0; i < x.size(); i += 16)
+                api.process (convolver, x.data() + i, y.data() + i, 16);
+        seconds += threadSeconds() - start;
+    }
+};
+} // namespace
+
+// The engine's convolver against the baseline engine's (bench/CMakeLists.txt), side by side: each
+// round hands every convolver of each kind the same 128-sample block in 16-sample calls, timed in
+// this thread's processor time. With 128 convolvers taking turns, as 128 engines do, the caches
+// are shared. "ns_per_sample" per convolver-sample, "baseline_ns" the same for the baseline,
+// "speedup" = baseline / current.
+static void BM_ConvolverSpeed (benchmark::State& state)
+{
+    const int count = static_cast<int> (state.range (0));
+    const auto h = benchResponse();
+    const auto x = benchInput (128);
+    std::vector<double> y (x.size());
+
+    ConvolverSet current (currentConvolverApi, count, h);
+    const auto* api = baselineConvolverApi();
+    std::unique_ptr<ConvolverSet> baseline = api != nullptr ? std::make_unique<ConvolverSet> (*api, count, h) : nullptr;
+
+    for (auto _ : state)
+    {
+        const double before = current.seconds;
+        current.round (x, y);
+        state.SetIterationTime (current.seconds - before);
+        if (baseline != nullptr)
+            baseline->round (x, y);
+        benchmark::DoNotOptimize (y.data());
+    }
+
+    const double samples = static_cast<double> (state.iterations()) * static_cast<double> (x.size()) * count;
+    state.counters["ns_per_sample"] = 1e9 * current.seconds / samples;
+    if (baseline != nullptr)
+    {
+        state.counters["baseline_ns"] = 1e9 * baseline->seconds / samples;
+        state.counters["speedup"] = baseline->seconds / current.seconds;
+    }
+}
+BENCHMARK (BM_ConvolverSpeed)->ArgName ("convolvers")->Arg (1)->Arg (128)->UseManualTime()->MinTime (1.0);

@@ -3,6 +3,7 @@
 // other, and times them separately, so both see the same machine state. The baseline is a module
 // built from the revision named by KELVORN_BENCH_BASELINE (see bench/CMakeLists.txt); without it
 // only the current engine is timed.
+#include "BaselineModule.h"
 #include "EngineInputs.h"
 #include "KelvornInterface.h"
 
@@ -11,14 +12,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <memory>
-#include <optional>
 #include <vector>
-
-#if defined(KELVORN_BASELINE_ENGINE)
-#include <dlfcn.h>
-#endif
 
 namespace
 {
@@ -45,25 +42,15 @@ const EngineApi currentApi {
 /** The baseline module's functions, or null where none was built or it cannot be loaded. */
 const EngineApi* baselineApi()
 {
-#if defined(KELVORN_BASELINE_ENGINE)
-    static const auto api = []() -> std::optional<EngineApi> {
-        void* module = dlopen (KELVORN_BASELINE_ENGINE, RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr)
-            return std::nullopt;
-        EngineApi loaded {};
-        loaded.create = reinterpret_cast<decltype (loaded.create)> (dlsym (module, "kelvornBaselineCreate"));
-        loaded.destroy = reinterpret_cast<decltype (loaded.destroy)> (dlsym (module, "kelvornBaselineDestroy"));
-        loaded.setSampleRate = reinterpret_cast<decltype (loaded.setSampleRate)> (dlsym (module, "kelvornBaselineSetSampleRate"));
-        loaded.setParameter = reinterpret_cast<decltype (loaded.setParameter)> (dlsym (module, "kelvornBaselineSetParameter"));
-        loaded.process = reinterpret_cast<decltype (loaded.process)> (dlsym (module, "kelvornBaselineProcess"));
-        if (! (loaded.create && loaded.destroy && loaded.setSampleRate && loaded.setParameter && loaded.process))
-            return std::nullopt;
-        return loaded;
-    }();
-    return api ? &*api : nullptr;
-#else
-    return nullptr;
-#endif
+    static const EngineApi loaded {
+        baselineFunction<decltype (EngineApi::create)> ("kelvornBaselineCreate"),
+        baselineFunction<decltype (EngineApi::destroy)> ("kelvornBaselineDestroy"),
+        baselineFunction<decltype (EngineApi::setSampleRate)> ("kelvornBaselineSetSampleRate"),
+        baselineFunction<decltype (EngineApi::setParameter)> ("kelvornBaselineSetParameter"),
+        baselineFunction<decltype (EngineApi::process)> ("kelvornBaselineProcess"),
+    };
+    const bool complete = loaded.create && loaded.destroy && loaded.setSampleRate && loaded.setParameter && loaded.process;
+    return complete ? &loaded : nullptr;
 }
 
 struct Setting
@@ -196,3 +183,101 @@ static void BM_EngineSpeed (benchmark::State& state)
     }
 }
 BENCHMARK (BM_EngineSpeed)->DenseRange (0, 14)->UseManualTime()->MinTime (1.0);
+
+namespace
+{
+/** This thread's processor time: the machine is shared, and time spent on other work while this
+    thread waits would otherwise count. */
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) + 1e-9 * static_cast<double> (now.tv_nsec);
+}
+
+std::vector<std::unique_ptr<Engine>> makeEngines (const EngineApi& api, int count)
+{
+    std::vector<std::unique_ptr<Engine>> engines;
+    for (int i = 0; i < count; ++i)
+        engines.push_back (std::make_unique<Engine> (api, settings()[0]));
+    return engines;
+}
+} // namespace
+
+// Many tracks: 128 engines at the defaults, each handed the next 128-sample block in turn, against
+// one engine handed as many blocks, interleaved round by round and timed in this thread's
+// processor time. The reported time and
+// "many_ns" are per engine-sample for the 128, "one_ns" for the single engine, and "growth" =
+// many / one, what sharing the caches with the other engines costs; "baseline_growth" is the same
+// for the baseline engine.
+static void BM_EngineRoundRobin (benchmark::State& state)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int count = static_cast<int> (state.range (0));
+    const auto input = bassLine (48000.0);
+    std::vector<float> out (blockSize);
+
+    struct Kind
+    {
+        std::vector<std::unique_ptr<Engine>> many, one;
+        double manySeconds = 0.0, oneSeconds = 0.0;
+
+        void round (const float* block, float* output, bool timed)
+        {
+            const double start = threadSeconds();
+            for (auto& engine : many)
+                engine->process (block, output);
+            const double middle = threadSeconds();
+            for (size_t i = 0; i < many.size(); ++i)
+                one.front()->process (block, output);
+            const double end = threadSeconds();
+            if (timed)
+            {
+                manySeconds += middle - start;
+                oneSeconds += end - middle;
+            }
+        }
+    };
+
+    std::vector<Kind> kinds;
+    kinds.push_back ({ makeEngines (currentApi, count), makeEngines (currentApi, 1) });
+    if (const auto* api = baselineApi())
+        kinds.push_back ({ makeEngines (*api, count), makeEngines (*api, 1) });
+
+    size_t position = 0;
+    auto nextBlock = [&] {
+        if (position + blockSize > input.size())
+            position = 0;
+        const float* block = input.data() + position;
+        position += blockSize;
+        return block;
+    };
+    for (int settle = 0; settle < 200; ++settle)
+    {
+        const float* block = nextBlock();
+        for (auto& kind : kinds)
+            kind.round (block, out.data(), false);
+    }
+
+    for (auto _ : state)
+    {
+        const float* block = nextBlock();
+        const double before = kinds[0].manySeconds;
+        for (auto& kind : kinds)
+            kind.round (block, out.data(), true);
+        state.SetIterationTime (kinds[0].manySeconds - before);
+        benchmark::DoNotOptimize (out.data());
+    }
+
+    const double engineSamples = static_cast<double> (state.iterations()) * blockSize * count;
+    state.counters["many_ns"] = 1e9 * kinds[0].manySeconds / engineSamples;
+    state.counters["one_ns"] = 1e9 * kinds[0].oneSeconds / engineSamples;
+    state.counters["growth"] = kinds[0].manySeconds / kinds[0].oneSeconds;
+    if (kinds.size() > 1)
+    {
+        state.counters["baseline_many_ns"] = 1e9 * kinds[1].manySeconds / engineSamples;
+        state.counters["baseline_one_ns"] = 1e9 * kinds[1].oneSeconds / engineSamples;
+        state.counters["baseline_growth"] = kinds[1].manySeconds / kinds[1].oneSeconds;
+    }
+}
+BENCHMARK (BM_EngineRoundRobin)->ArgName ("engines")->Arg (128)->UseManualTime()->MinTime (2.0);

@@ -64,6 +64,13 @@ void CabinetModule::process (const double* in, double* out, int numSamples) noex
     for (int start = 0; start < numSamples; start += stageBlock)
     {
         const int m = std::min (stageBlock, numSamples - start);
+        // Equal taps: the average of the two outputs is the left one, exactly.
+        if (on && convolveOnce)
+        {
+            leftConvolver.process (in + start, out + start, m);
+            continue;
+        }
+
         leftConvolver.process (in + start, leftOut, m);
         // Equal taps and the same input give the right convolver's output exactly.
         const double* right = leftOut;

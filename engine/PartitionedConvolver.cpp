@@ -3,7 +3,18 @@
 #include "Fft.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+
+/*  The multiply-adds run on four doubles at a time. They are built once for every machine, with
+    each product and sum rounded on its own in the order a scalar loop takes, and, where the
+    compiler can target it, once more with fused multiply-adds for processors with AVX2 and FMA,
+    chosen at run time as the transforms choose theirs. The tests build the first kind under
+    another name (KELVORN_CONVOLVER_NO_WIDE) and compare the two. */
+#if defined(__GNUC__) && ! defined(__clang__) && (defined(__x86_64__) || defined(__i386__)) && ! defined(KELVORN_CONVOLVER_NO_WIDE)
+#define KELVORN_CONVOLVER_WIDE 1
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -16,6 +27,199 @@ const PartitionedConvolver::Row& rowFor (int numTaps) noexcept
 }
 
 double tapAt (const double* h, int numTaps, int index) noexcept { return index < numTaps ? h[index] : 0.0; }
+
+constexpr int largestRowDoubles() noexcept
+{
+    int largest = 0;
+    for (const auto& row : PartitionedConvolver::partitionTable)
+        largest = std::max (largest, PartitionedConvolver::rowDoubles (row));
+    return largest;
+}
+static_assert (PartitionedConvolver::poolDoubles == largestRowDoubles(), "the pool holds the largest row");
+
+#if defined(__GNUC__)
+#define KELVORN_CONVOLVER_INLINE inline __attribute__ ((always_inline))
+// Four-double vectors are passed by reference, and only between inlined functions.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef double Lanes __attribute__ ((vector_size (4 * sizeof (double))));
+
+KELVORN_CONVOLVER_INLINE Lanes broadcast (double x) noexcept { return Lanes { x, x, x, x }; }
+#else
+#define KELVORN_CONVOLVER_INLINE inline
+struct Lanes
+{
+    double x[4];
+};
+
+inline Lanes operator+ (Lanes p, Lanes q) noexcept { return { { p.x[0] + q.x[0], p.x[1] + q.x[1], p.x[2] + q.x[2], p.x[3] + q.x[3] } }; }
+inline Lanes operator- (Lanes p, Lanes q) noexcept { return { { p.x[0] - q.x[0], p.x[1] - q.x[1], p.x[2] - q.x[2], p.x[3] - q.x[3] } }; }
+inline Lanes operator* (Lanes p, Lanes q) noexcept { return { { p.x[0] * q.x[0], p.x[1] * q.x[1], p.x[2] * q.x[2], p.x[3] * q.x[3] } }; }
+inline Lanes broadcast (double x) noexcept { return { { x, x, x, x } }; }
+#endif
+
+KELVORN_CONVOLVER_INLINE Lanes loadLanes (const double* p) noexcept
+{
+    Lanes v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+KELVORN_CONVOLVER_INLINE void storeLanes (double* p, const Lanes& v) noexcept { std::memcpy (p, &v, sizeof v); }
+
+/** Every machine: products and sums rounded one at a time, as the scalar loops round them. */
+struct PlainArithmetic
+{
+    static constexpr int headChains = 1;
+
+    /** Sums of complex products. */
+    struct Products
+    {
+        Lanes re, im;
+    };
+
+    static KELVORN_CONVOLVER_INLINE Products startingFrom (const Lanes& re, const Lanes& im) noexcept { return { re, im }; }
+
+    static KELVORN_CONVOLVER_INLINE void add (Products& p, const Lanes& xr, const Lanes& xi, const Lanes& hr, const Lanes& hi) noexcept
+    {
+        p.re = p.re + (xr * hr - xi * hi);
+        p.im = p.im + (xi * hr + xr * hi);
+    }
+
+    static KELVORN_CONVOLVER_INLINE Lanes real (const Products& p) noexcept { return p.re; }
+    static KELVORN_CONVOLVER_INLINE Lanes imaginary (const Products& p) noexcept { return p.im; }
+    static KELVORN_CONVOLVER_INLINE Lanes mulAdd (const Lanes& sum, const Lanes& x, const Lanes& h) noexcept { return sum + x * h; }
+};
+
+#if KELVORN_CONVOLVER_WIDE
+#define KELVORN_CONVOLVER_WIDE_TARGET __attribute__ ((target ("avx2,fma")))
+
+/** AVX2 and FMA: fused multiply-adds, and each product term summed apart (the head's taps in
+    two alternating sums), so that a bin's additions do not wait on each other. */
+struct FusedArithmetic
+{
+    static constexpr int headChains = 2;
+
+    struct Products
+    {
+        Lanes rr, ii, ir, ri; // sums of xr hr, xi hi, xi hr, xr hi
+    };
+
+    // Not forced inline: it is inlined once its caller sits inside a function built for FMA.
+    KELVORN_CONVOLVER_WIDE_TARGET static inline Lanes fused (const Lanes& sum, const Lanes& x, const Lanes& h) noexcept
+    {
+        return reinterpret_cast<Lanes> (_mm256_fmadd_pd (reinterpret_cast<__m256d> (x), reinterpret_cast<__m256d> (h),
+                                                         reinterpret_cast<__m256d> (sum)));
+    }
+
+    static KELVORN_CONVOLVER_INLINE Products startingFrom (const Lanes& re, const Lanes& im) noexcept
+    {
+        const Lanes zero = broadcast (0.0);
+        return { re, zero, im, zero };
+    }
+
+    static KELVORN_CONVOLVER_INLINE void add (Products& p, const Lanes& xr, const Lanes& xi, const Lanes& hr, const Lanes& hi) noexcept
+    {
+        p.rr = fused (p.rr, xr, hr);
+        p.ii = fused (p.ii, xi, hi);
+        p.ir = fused (p.ir, xi, hr);
+        p.ri = fused (p.ri, xr, hi);
+    }
+
+    static KELVORN_CONVOLVER_INLINE Lanes real (const Products& p) noexcept { return p.rr - p.ii; }
+    static KELVORN_CONVOLVER_INLINE Lanes imaginary (const Products& p) noexcept { return p.ir + p.ri; }
+    static KELVORN_CONVOLVER_INLINE Lanes mulAdd (const Lanes& sum, const Lanes& x, const Lanes& h) noexcept { return fused (sum, x, h); }
+};
+
+bool hasWide() noexcept { return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"); }
+#endif
+
+/*  A realFft packing of 2 size doubles (size a multiple of 4) as size / 4 + 1 groups: bin j's real
+    part at line j / 4, place j % 4, its imaginary part four places further on. 0 Hz and half rate
+    become bins 0 and size with zero imaginary parts; the bins above size are zero. */
+
+/** Lines `stride` doubles apart. */
+void spreadSpectrum (const double* packed, int size, double* dest, int stride) noexcept
+{
+    const int lastGroup = size / 4;
+    for (int g = 0; g < lastGroup; ++g)
+    {
+        const double* pairs = packed + 8 * g;
+        double* line = dest + g * stride;
+        for (int t = 0; t < 4; ++t)
+        {
+            line[t] = pairs[2 * t];
+            line[4 + t] = pairs[2 * t + 1];
+        }
+    }
+    dest[4] = 0.0;
+    double* last = dest + lastGroup * stride;
+    last[0] = packed[1];
+    for (int t = 1; t < 8; ++t)
+        last[t] = 0.0;
+}
+
+/** Consecutive lines back into the packing. */
+void gatherSpectrum (const double* lines, int size, double* packed) noexcept
+{
+    const int lastGroup = size / 4;
+    for (int g = 0; g < lastGroup; ++g)
+    {
+        const double* line = lines + 8 * g;
+        double* pairs = packed + 8 * g;
+        for (int t = 0; t < 4; ++t)
+        {
+            pairs[2 * t] = line[t];
+            pairs[2 * t + 1] = line[4 + t];
+        }
+    }
+    packed[1] = lines[8 * lastGroup];
+}
+
+/** result[i .. i + 4 Vectors) = sum over j < a of taps[j] x[i - j]: in tap order for one chain;
+    with two, the even and the odd taps apart, then added. */
+template <class Arithmetic, int Vectors>
+KELVORN_CONVOLVER_INLINE void headGroup (const double* x, const double* taps, int a, double* result) noexcept
+{
+    constexpr int chains = Arithmetic::headChains;
+    Lanes sums[chains][Vectors];
+    for (auto& chain : sums)
+        for (auto& s : chain)
+            s = broadcast (0.0);
+
+    int j = 0;
+    for (; j + chains <= a; j += chains)
+        for (int c = 0; c < chains; ++c)
+        {
+            const Lanes tap = broadcast (taps[j + c]);
+            for (int v = 0; v < Vectors; ++v)
+                sums[c][v] = Arithmetic::mulAdd (sums[c][v], loadLanes (x + 4 * v - j - c), tap);
+        }
+    for (; j < a; ++j)
+    {
+        const Lanes tap = broadcast (taps[j]);
+        for (int v = 0; v < Vectors; ++v)
+            sums[0][v] = Arithmetic::mulAdd (sums[0][v], loadLanes (x + 4 * v - j), tap);
+    }
+
+    for (int v = 0; v < Vectors; ++v)
+    {
+        Lanes sum = sums[0][v];
+        for (int c = 1; c < chains; ++c)
+            sum = sum + sums[c][v];
+        storeLanes (result + 4 * v, sum);
+    }
+}
+/** Asks for the cache lines of p[0 .. doubles). */
+void prefetchLines (const double* p, int doubles) noexcept
+{
+#if defined(__GNUC__)
+    for (int i = 0; i < doubles; i += 8)
+        __builtin_prefetch (p + i);
+#else
+    static_cast<void> (p);
+    static_cast<void> (doubles);
+#endif
+}
 } // namespace
 
 PartitionedConvolver::PartitionedConvolver() noexcept
@@ -42,206 +246,234 @@ void PartitionedConvolver::loadImpulse (const double* h, int numTaps) noexcept
 
     first.size = row.head;
     first.count = row.second / row.head - 1;
-    first.load (h, numTaps, row.head);
-
     second.size = row.second;
     second.count = row.longest / row.second - 1;
-    second.load (h, numTaps, row.second);
+    double* cursor = pool;
+    first.load (cursor, h, numTaps, row.head);
+    second.load (cursor, h, numTaps, row.second);
 }
+
+void PartitionedConvolver::Level::load (double*& cursor, const double* h, int numTaps, int firstTap) noexcept
+{
+    position = 0;
+    groupsDone = 0;
+    newest = 0;
+    if (count <= 0)
+    {
+        count = 0;
+        groups = 0;
+        return;
+    }
+
+    // The level's arrays, packed from the cursor on in the order they are used.
+    const int blockSize = 2 * size;
+    groups = groupsFor (size);
+    const int lines = 8 * groups;
+    window = cursor;
+    output = window + lineRounded (blockSize);
+    sums = output + lineRounded (blockSize);
+    spectra = sums + lines;
+    history = spectra + lines * count;
+    fftTable = history + lines * count;
+    cursor = fftTable + lineRounded (size);
+
+    std::fill (window, window + blockSize, 0.0);
+    std::fill (sums, sums + lines, 0.0);
+    std::fill (history, history + lines * count, 0.0);
+    fftWork[0] = 0; // the tables may have moved: the first transform below builds them again
+
+    // 2 / (2 size) makes the unscaled inverse transform exact.
+    const double scale = 2.0 / blockSize;
+    for (int k = 0; k < count; ++k)
+    {
+        const int tap0 = firstTap + k * size;
+        for (int i = 0; i < size; ++i)
+        {
+            output[i] = 0.0;
+            output[size + i] = tapAt (h, numTaps, tap0 + i) * scale;
+        }
+        realFft (blockSize, 1, output, fftWork, fftTable);
+        spreadSpectrum (output, size, spectra + 8 * k, 8 * count);
+    }
+    std::fill (output, output + blockSize, 0.0);
+}
+
+/** sums = sum over k >= 1 of the input spectrum k blocks old times partition k, for groups
+    [beginGroup, endGroup): partition k pairs with ring entry newest + k - 1, wrapping at count. */
+template <class Arithmetic>
+KELVORN_CONVOLVER_INLINE void PartitionedConvolver::Level::accumulateOlderPartitions (int beginGroup, int endGroup) noexcept
+{
+    const int stride = 8 * count;
+    const int older = count - 1;
+    const int beforeWrap = std::min (older, count - newest);
+    for (int g = beginGroup; g < endGroup; ++g)
+    {
+        const double* __restrict h = spectra + g * stride + 8;
+        const double* __restrict ring = history + g * stride;
+        const double* __restrict x = ring + 8 * newest;
+        auto products = Arithmetic::startingFrom (broadcast (0.0), broadcast (0.0));
+        int k = 0;
+        for (; k < beforeWrap; ++k, x += 8)
+            Arithmetic::add (products, loadLanes (x), loadLanes (x + 4), loadLanes (h + 8 * k), loadLanes (h + 8 * k + 4));
+        for (x = ring; k < older; ++k, x += 8)
+            Arithmetic::add (products, loadLanes (x), loadLanes (x + 4), loadLanes (h + 8 * k), loadLanes (h + 8 * k + 4));
+        storeLanes (sums + 8 * g, Arithmetic::real (products));
+        storeLanes (sums + 8 * g + 4, Arithmetic::imaginary (products));
+    }
+}
+
+template <class Arithmetic>
+KELVORN_CONVOLVER_INLINE void PartitionedConvolver::Level::finishBlock() noexcept
+{
+    const int blockSize = 2 * size;
+    std::copy (window, window + blockSize, output);
+    std::copy (window + size, window + blockSize, window);
+    realFft (blockSize, 1, output, fftWork, fftTable);
+
+    // The oldest entry of the ring takes this block's spectrum.
+    newest = newest == 0 ? count - 1 : newest - 1;
+    const int stride = 8 * count;
+    spreadSpectrum (output, size, history + 8 * newest, stride);
+    for (int g = 0; g < groups; ++g)
+    {
+        const double* x = history + g * stride + 8 * newest;
+        const double* h = spectra + g * stride;
+        double* sum = sums + 8 * g;
+        auto products = Arithmetic::startingFrom (loadLanes (sum), loadLanes (sum + 4));
+        Arithmetic::add (products, loadLanes (x), loadLanes (x + 4), loadLanes (h), loadLanes (h + 4));
+        storeLanes (sum, Arithmetic::real (products));
+        storeLanes (sum + 4, Arithmetic::imaginary (products));
+    }
+
+    gatherSpectrum (sums, size, output);
+    realFft (blockSize, -1, output, fftWork, fftTable);
+}
+
+template <class Arithmetic>
+KELVORN_CONVOLVER_INLINE void PartitionedConvolver::Level::process (const double* in, double* out, int n) noexcept
+{
+    for (int i = 0; i < n;)
+    {
+        const int p = position;
+        const int m = std::min (n - i, size - p);
+        const double* __restrict x = in + i;
+        double* __restrict y = out + i;
+        double* __restrict incoming = window + size + p;
+        const double* __restrict ready = output + p;
+        for (int k = 0; k < m; ++k)
+        {
+            incoming[k] = x[k];
+            y[k] += ready[k];
+        }
+        position = p + m;
+        i += m;
+
+        // The older partitions' share of the samples so far: all of it by the block end.
+        const int due = (groups * position + size - 1) / size;
+        if (due > groupsDone)
+        {
+            accumulateOlderPartitions<Arithmetic> (groupsDone, due);
+            groupsDone = due;
+        }
+
+        if (position == size)
+        {
+            finishBlock<Arithmetic>();
+            position = 0;
+            groupsDone = 0;
+        }
+    }
+    prefetch (n);
+}
+
+// Many convolvers take turns with the caches: what the next call of n samples will read is asked
+// for now, while the rest of the engine runs.
+void PartitionedConvolver::Level::prefetch (int n) const noexcept
+{
+    if (count <= 0)
+        return;
+
+    const int end = std::min (size, position + n);
+    const int due = (groups * end + size - 1) / size;
+    const int stride = 8 * count;
+    prefetchLines (window + size + position, end - position);
+    prefetchLines (output + position, end - position);
+    prefetchLines (spectra + groupsDone * stride, (due - groupsDone) * stride);
+    prefetchLines (history + groupsDone * stride, (due - groupsDone) * stride);
+
+    if (end == size)
+    {
+        // The block end: the transforms, and the products with partition 0.
+        prefetchLines (window, 2 * size);
+        prefetchLines (output, 2 * size);
+        prefetchLines (sums, 8 * groups);
+        prefetchLines (fftTable, size);
+        const int next = newest == 0 ? count - 1 : newest - 1;
+        for (int g = 0; g < groups; ++g)
+        {
+            prefetchLines (spectra + g * stride, 8);
+            prefetchLines (history + g * stride + 8 * next, 8);
+        }
+    }
+}
+
+// Direct form over a line of the previous a - 1 inputs followed by up to headChunk new ones,
+// sixteen outputs at a time while the taps go by, then four. Lanes past the chunk read zeros and
+// are dropped.
+template <class Arithmetic>
+KELVORN_CONVOLVER_INLINE void PartitionedConvolver::processHead (const double* in, double* out, int n) noexcept
+{
+    const int history = headLength - 1;
+    for (int start = 0; start < n; start += headChunk)
+    {
+        const int m = std::min (headChunk, n - start);
+        const int outputs = (m + 3) & ~3;
+        double* const line = headLine + history;
+        std::copy (in + start, in + start + m, line);
+        std::fill (line + m, line + outputs, 0.0);
+
+        alignas (32) double result[headChunk];
+        int i = 0;
+        for (; i + 16 <= outputs; i += 16)
+            headGroup<Arithmetic, 4> (line + i, headTaps, headLength, result + i);
+        for (; i < outputs; i += 4)
+            headGroup<Arithmetic, 1> (line + i, headTaps, headLength, result + i);
+        std::copy (result, result + m, out + start);
+
+        std::copy (headLine + m, headLine + m + history, headLine);
+    }
+}
+
+template <class Arithmetic>
+KELVORN_CONVOLVER_INLINE void PartitionedConvolver::processWith (const double* in, double* out, int n) noexcept
+{
+    processHead<Arithmetic> (in, out, n);
+    if (first.count > 0)
+        first.process<Arithmetic> (in, out, n);
+    if (second.count > 0)
+        second.process<Arithmetic> (in, out, n);
+}
+
+#if KELVORN_CONVOLVER_WIDE
+KELVORN_CONVOLVER_WIDE_TARGET void PartitionedConvolver::processWide (const double* in, double* out, int n) noexcept
+{
+    processWith<FusedArithmetic> (in, out, n);
+}
+#else
+void PartitionedConvolver::processWide (const double* in, double* out, int n) noexcept
+{
+    processWith<PlainArithmetic> (in, out, n);
+}
+#endif
 
 void PartitionedConvolver::process (const double* in, double* out, int n) noexcept
 {
     if (n <= 0)
         return;
 
-    processHead (in, out, n);
-    if (first.count > 0)
-        first.process (in, out, n);
-    if (second.count > 0)
-        second.process (in, out, n);
-}
-
-// Direct form over a line of the previous a - 1 inputs followed by up to headChunk new ones. Each
-// output sums its taps in order, as a per-sample loop would; four outputs at a time stay in
-// registers while the taps go by.
-void PartitionedConvolver::processHead (const double* in, double* out, int n) noexcept
-{
-    const int history = headLength - 1;
-    for (int start = 0; start < n; start += headChunk)
-    {
-        const int m = std::min (headChunk, n - start);
-        double* chunkOut = out + start;
-        std::copy (in + start, in + start + m, headLine + history);
-
-        int i = 0;
-        for (; i + 4 <= m; i += 4)
-        {
-            const double* x = headLine + history + i;
-            double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-            for (int j = 0; j < headLength; ++j)
-            {
-                const double tap = headTaps[j];
-                s0 += tap * x[-j];
-                s1 += tap * x[1 - j];
-                s2 += tap * x[2 - j];
-                s3 += tap * x[3 - j];
-            }
-            chunkOut[i] = s0;
-            chunkOut[i + 1] = s1;
-            chunkOut[i + 2] = s2;
-            chunkOut[i + 3] = s3;
-        }
-        for (; i < m; ++i)
-        {
-            const double* x = headLine + history + i;
-            double sum = 0.0;
-            for (int j = 0; j < headLength; ++j)
-                sum += headTaps[j] * x[-j];
-            chunkOut[i] = sum;
-        }
-
-        std::copy (headLine + m, headLine + m + history, headLine);
-    }
-}
-
-template <int maxSize, int tableSize, int workSize>
-PartitionedConvolver::Level<maxSize, tableSize, workSize>::Level() noexcept
-{
-    for (int k = 0; k < numSlots; ++k)
-        slots[k] = slotStorage[k];
-    fftWork[0] = 0;
-}
-
-template <int maxSize, int tableSize, int workSize>
-void PartitionedConvolver::Level<maxSize, tableSize, workSize>::load (const double* h, int numTaps, int firstTap) noexcept
-{
-    position = 0;
-    if (count <= 0)
-    {
-        count = 0;
-        return;
-    }
-
-    const int blockSize = 2 * size;
-    for (int k = 0; k <= count; ++k)
-        std::fill (slots[k], slots[k] + blockSize, 0.0);
-    std::fill (accumulator, accumulator + blockSize, 0.0);
-
-    // 2 / (2 size) makes the unscaled inverse transform exact.
-    const double scale = 2.0 / blockSize;
-    for (int k = 0; k < count; ++k)
-    {
-        double* spectrum = spectra[k];
-        const int tap0 = firstTap + k * size;
-        for (int i = 0; i < size; ++i)
-        {
-            spectrum[i] = 0.0;
-            spectrum[size + i] = tapAt (h, numTaps, tap0 + i) * scale;
-        }
-        realFft (blockSize, 1, spectrum, fftWork, fftTable);
-    }
-}
-
-template <int maxSize, int tableSize, int workSize>
-void PartitionedConvolver::Level<maxSize, tableSize, workSize>::process (const double* in, double* out, int n) noexcept
-{
-    for (int i = 0; i < n;)
-    {
-        const int p = position;
-        const int m = std::min (n - i, size - p);
-        double* collecting = slots[0]; // this block, for the next one's window
-        double* window = slots[1];     // previous block | this block
-
-        for (int k = 0; k < m; ++k)
-        {
-            collecting[p + k] = in[i + k];
-            window[size + p + k] = in[i + k];
-            out[i + k] += accumulator[p + k];
-        }
-
-        // The shares of the odd positions p .. p + m - 1; their bins have been read out above.
-        const int firstOdd = p | 1;
-        const int lastOdd = ((p + m - 1) & 1) != 0 ? p + m - 1 : p + m - 2;
-        if (firstOdd <= lastOdd)
-            accumulateOlderPartitions (firstOdd, lastOdd);
-
-        position = p + m;
-        i += m;
-        if (position == size)
-        {
-            position = 0;
-            finishBlock();
-        }
-    }
-}
-
-// Position q (odd) owns entries q - 1, q, size + q - 1 and size + q; position 1 owns the real
-// 0 Hz and half-rate entries 0 and 1 and the pair at size.
-template <int maxSize, int tableSize, int workSize>
-void PartitionedConvolver::Level<maxSize, tableSize, workSize>::accumulateOlderPartitions (int firstOdd, int lastOdd) noexcept
-{
-    int from = firstOdd;
-    if (from == 1)
-    {
-        double dc = 0.0, nyquist = 0.0;
-        for (int k = 1; k < count; ++k)
-        {
-            dc += slots[k + 1][0] * spectra[k][0];
-            nyquist += slots[k + 1][1] * spectra[k][1];
-        }
-        accumulator[0] = dc;
-        accumulator[1] = nyquist;
-        accumulateRange (size, size + 2);
-        from = 3;
-    }
-
-    if (from <= lastOdd)
-    {
-        accumulateRange (from - 1, lastOdd + 1);
-        accumulateRange (size + from - 1, size + lastOdd + 1);
-    }
-}
-
-/** accumulator[begin .. end) = sum over k >= 1 of slot k + 1 times partition k, as complex pairs. */
-template <int maxSize, int tableSize, int workSize>
-void PartitionedConvolver::Level<maxSize, tableSize, workSize>::accumulateRange (int begin, int end) noexcept
-{
-    double* acc = accumulator;
-    for (int e = begin; e < end; ++e)
-        acc[e] = 0.0;
-
-    for (int k = 1; k < count; ++k)
-    {
-        const double* x = slots[k + 1];
-        const double* h = spectra[k];
-        for (int e = begin; e < end; e += 2)
-        {
-            acc[e] += x[e] * h[e] - x[e + 1] * h[e + 1];
-            acc[e + 1] += x[e + 1] * h[e] + x[e] * h[e + 1];
-        }
-    }
-}
-
-template <int maxSize, int tableSize, int workSize>
-void PartitionedConvolver::Level<maxSize, tableSize, workSize>::finishBlock() noexcept
-{
-    const int blockSize = 2 * size;
-    double* x = slots[1];
-    const double* h = spectra[0];
-    realFft (blockSize, 1, x, fftWork, fftTable);
-
-    accumulator[0] += x[0] * h[0];
-    accumulator[1] += x[1] * h[1];
-    for (int e = 2; e < blockSize; e += 2)
-    {
-        accumulator[e] += x[e] * h[e] - x[e + 1] * h[e + 1];
-        accumulator[e + 1] += x[e + 1] * h[e] + x[e] * h[e + 1];
-    }
-    realFft (blockSize, -1, accumulator, fftWork, fftTable);
-
-    // The oldest spectrum's slot collects the next block.
-    double* oldest = slots[count];
-    for (int k = count; k > 0; --k)
-        slots[k] = slots[k - 1];
-    slots[0] = oldest;
+#if KELVORN_CONVOLVER_WIDE
+    if (hasWide())
+        return processWide (in, out, n);
+#endif
+    processWith<PlainArithmetic> (in, out, n);
 }

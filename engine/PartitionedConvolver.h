@@ -10,23 +10,27 @@
       second level  P2 = L/b - 1 partitions of b taps (taps b .. L-1), 2b-point spectra.
     A level with no partitions is absent. The engine's 2048-tap responses run {2048, 32, 256}.
 
-    Each level is a uniformly partitioned overlap-save convolution. Slot 1 holds the previous and
-    the current block of input; at a block end it is transformed, multiplied with partition 0 and
-    added to the products of the older spectra (slots 2 .. P, partitions 1 .. P-1), and the inverse
-    transform gives the next block's output. The older products are spread over the odd samples of
-    the block (two bins per odd sample), so the per-sample cost stays even; only the two transforms
-    and the product with partition 0 fall on the block end. The head covers the block's own delay,
-    so the sum has no latency.
+    Each level is a uniformly partitioned overlap-save convolution. Its window holds the previous
+    and the current block of input; at a block end it is transformed, multiplied with partition 0
+    and added to the products of the older input spectra with partitions 1 .. P-1, and the inverse
+    transform gives the next block's output. The older products are spread over the samples of the
+    block, a few bins at a time, so the per-sample cost stays even; only the two transforms and the
+    product with partition 0 fall on the block end. The head covers the block's own delay, so the
+    sum has no latency.
 
-    Every array is a member with a fixed capacity; nothing is allocated. The slot tables point into
-    the object, so it is neither copied nor moved. */
+    Spectra are kept bin-major for the multiply-adds: bins in groups of four, each group one cache
+    line of four real parts then four imaginary parts, and a group's partitions (or recent input
+    spectra) side by side. The 0 Hz and half-rate terms are bins 0 and size with zero imaginary
+    parts, so every bin is an ordinary complex product. Everything a loaded response uses lies
+    packed at the start of one pool, 83 kB for the engine's 2048-tap responses, so many
+    convolvers share the caches well; nothing is allocated. The level pointers point into the
+    object, so it is neither copied nor moved. */
 class PartitionedConvolver
 {
 public:
     static constexpr int maxTaps = 65536;
     static constexpr int maxHead = 64;
     static constexpr int maxPartitions = 31;
-    static constexpr int numSlots = 32;
 
     struct Row
     {
@@ -62,41 +66,66 @@ public:
     int getSecondPartitionSize() const noexcept { return second.size; }
     int getSecondPartitionCount() const noexcept { return second.count; }
 
+    /** Doubles of the pool a level and a row occupy. */
+    static constexpr int levelDoubles (int size, int count) noexcept
+    {
+        return count <= 0 ? 0 : 2 * lineRounded (2 * size) + lineRounded (size) + 8 * groupsFor (size) * (2 * count + 1);
+    }
+    static constexpr int rowDoubles (const Row& row) noexcept
+    {
+        return levelDoubles (row.head, row.second / row.head - 1) + levelDoubles (row.second, row.longest / row.second - 1);
+    }
+    /** The largest row's, {65536, 64, 2048}: about 2.2 MB; the engine's 2048-tap row uses 83 kB of it. */
+    static constexpr int poolDoubles = 277680;
+
+    static constexpr int lineRounded (int doubles) noexcept { return (doubles + 7) / 8 * 8; }
+    /** Groups of four bins for bins 0 .. size. */
+    static constexpr int groupsFor (int size) noexcept { return (size + 4) / 4; }
+
 private:
-    /** One uniformly partitioned level; sizes are the capacities for the largest row. */
-    template <int maxSize, int tableSize, int workSize>
+    /** One uniformly partitioned level; its arrays lie in the convolver's pool. */
     struct Level
     {
-        double spectra[maxPartitions][4 * maxSize]; // 2 * size used
-        double slotStorage[numSlots][2 * maxSize];
-        double* slots[numSlots];
-        double accumulator[4 * maxSize];
-        double fftTable[tableSize];
-        int fftWork[workSize];
+        double* window = nullptr;  // 2 size: previous block | this block
+        double* output = nullptr;  // 2 size: the transforms; the first size values are this block's output
+        double* sums = nullptr;    // groups lines: the older partitions' products for the next block
+        double* spectra = nullptr; // groups x count lines: the partitions' spectra
+        double* history = nullptr; // groups x count lines: the recent blocks' input spectra, a ring
+        double* fftTable = nullptr;
+        int fftWork[68] {};
 
-        std::int32_t size = 0;  // partition size: a or b
-        std::int32_t count = 0; // partitions: P1 or P2
-        std::int32_t position = 0;
+        std::int32_t size = 0;       // partition size: a or b
+        std::int32_t count = 0;      // partitions: P1 or P2
+        std::int32_t groups = 0;     // groups of four bins
+        std::int32_t position = 0;   // samples of this block so far
+        std::int32_t groupsDone = 0; // groups of sums made for the next block
+        std::int32_t newest = 0;     // ring entry of the last block's input spectrum
 
-        Level() noexcept;
-        void load (const double* h, int numTaps, int firstTap) noexcept;
+        void load (double*& cursor, const double* h, int numTaps, int firstTap) noexcept;
+        void prefetch (int n) const noexcept;
+        template <class Arithmetic>
         void process (const double* in, double* out, int n) noexcept;
 
     private:
-        void accumulateOlderPartitions (int firstOdd, int lastOdd) noexcept;
-        void accumulateRange (int begin, int end) noexcept;
+        template <class Arithmetic>
+        void accumulateOlderPartitions (int beginGroup, int endGroup) noexcept;
+        template <class Arithmetic>
         void finishBlock() noexcept;
     };
 
+    template <class Arithmetic>
+    void processWith (const double* in, double* out, int n) noexcept;
+    void processWide (const double* in, double* out, int n) noexcept;
+    template <class Arithmetic>
     void processHead (const double* in, double* out, int n) noexcept;
 
     static constexpr int headChunk = 64;
-
-    Level<64, 96, 16> first;
-    Level<2048, 3072, 68> second;
 
     // The a - 1 previous inputs, then the chunk being convolved.
     double headLine[maxHead - 1 + headChunk] {};
     double headTaps[maxHead] {};
     std::int32_t headLength = 0;
+    Level first;
+    Level second;
+    alignas (64) double pool[poolDoubles];
 };

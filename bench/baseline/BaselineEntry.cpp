@@ -22,3 +22,19 @@ KELVORN_BASELINE_EXPORT void kelvornBaselineProcess (void* engine, const float* 
 {
     static_cast<KelvornInterface*> (engine)->process (in, out, numSamples);
 }
+
+// The cabinet's convolver alone, for BM_ConvolverSpeed.
+#include "PartitionedConvolver.h"
+
+KELVORN_BASELINE_EXPORT void* kelvornBaselineConvolverCreate() { return new PartitionedConvolver(); }
+KELVORN_BASELINE_EXPORT void kelvornBaselineConvolverDestroy (void* convolver) { delete static_cast<PartitionedConvolver*> (convolver); }
+
+KELVORN_BASELINE_EXPORT void kelvornBaselineConvolverLoad (void* convolver, const double* h, int numTaps)
+{
+    static_cast<PartitionedConvolver*> (convolver)->loadImpulse (h, numTaps);
+}
+
+KELVORN_BASELINE_EXPORT void kelvornBaselineConvolverProcess (void* convolver, const double* in, double* out, int n)
+{
+    static_cast<PartitionedConvolver*> (convolver)->process (in, out, n);
+}

@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "PartitionedConvolver.h"
+#include "PlainLanesConvolver.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,8 @@ std::vector<double> directConvolution (const std::vector<double>& x, const std::
 }
 
 /** Runs x through the convolver in calls of 1 to 200 samples. */
-std::vector<double> convolveInRandomCalls (PartitionedConvolver& convolver, const std::vector<double>& x, unsigned seed)
+template <class Convolver>
+std::vector<double> convolveInRandomCalls (Convolver& convolver, const std::vector<double>& x, unsigned seed)
 {
     std::mt19937 generator (seed);
     std::uniform_int_distribution<int> callLength (1, 200);
@@ -51,9 +53,10 @@ std::vector<double> convolveInRandomCalls (PartitionedConvolver& convolver, cons
     return y;
 }
 
-std::unique_ptr<PartitionedConvolver> makeConvolver (const std::vector<double>& h)
+template <class Convolver = PartitionedConvolver>
+std::unique_ptr<Convolver> makeConvolver (const std::vector<double>& h)
 {
-    auto convolver = std::make_unique<PartitionedConvolver>();
+    auto convolver = std::make_unique<Convolver>();
     convolver->loadImpulse (h.data(), static_cast<int> (h.size()));
     return convolver;
 }
@@ -63,6 +66,32 @@ std::vector<double> singleTap (int length, int position)
     std::vector<double> h (static_cast<size_t> (length), 0.0);
     h[static_cast<size_t> (position)] = 1.0;
     return h;
+}
+
+double tapMagnitudeSum (const std::vector<double>& h)
+{
+    double sum = 0.0;
+    for (const double v : h)
+        sum += std::abs (v);
+    return sum;
+}
+
+double largestDifference (const std::vector<double>& a, const std::vector<double>& b)
+{
+    double largest = 0.0;
+    for (size_t i = 0; i < a.size(); ++i)
+        largest = std::max (largest, std::abs (a[i] - b[i]));
+    return largest;
+}
+
+/** True where the engine's convolver runs its AVX2 and FMA build. */
+bool runsWideBuild()
+{
+#if defined(__GNUC__) && ! defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+#else
+    return false;
+#endif
 }
 } // namespace
 
@@ -88,18 +117,38 @@ TEST (PartitionedConvolver, MatchesDirectConvolutionFromTheFirstSample)
             if (generator() % 1000 != 0)
                 x[i] = 0.0;
 
-        auto convolver = makeConvolver (h);
-        const auto y = convolveInRandomCalls (*convolver, x, static_cast<unsigned> (c.taps) * 7u);
         const auto expected = directConvolution (x, h);
 
-        // Rounding grows with the sum of the taps' magnitudes times the input's peak (1 here).
-        double tapSum = 0.0;
-        for (const double v : h)
-            tapSum += std::abs (v);
-        double error = 0.0;
-        for (size_t i = 0; i < y.size(); ++i)
-            error = std::max (error, std::abs (y[i] - expected[i]));
-        EXPECT_LT (error, 1e-15 * tapSum);
+        // Both builds, the engine's and the one every machine runs. Rounding grows with the sum
+        // of the taps' magnitudes times the input's peak (1 here).
+        const unsigned callSeed = static_cast<unsigned> (c.taps) * 7u;
+        auto engineBuild = makeConvolver (h);
+        auto plainBuild = makeConvolver<PlainLanesConvolver> (h);
+        EXPECT_LT (largestDifference (convolveInRandomCalls (*engineBuild, x, callSeed), expected), 1e-15 * tapMagnitudeSum (h));
+        EXPECT_LT (largestDifference (convolveInRandomCalls (*plainBuild, x, callSeed), expected), 1e-15 * tapMagnitudeSum (h));
+    }
+}
+
+TEST (PartitionedConvolver, BuildsAgreeToTheLastBitsAndTheWideOneRunsWhereItCan)
+{
+    // The engine's response length and the longest, in calls of every length from 1 to 200.
+    for (const int taps : { 2048, 65536 })
+    {
+        SCOPED_TRACE ("taps = " + std::to_string (taps));
+        const auto h = randomVector (static_cast<size_t> (taps), 61u);
+        const auto x = randomVector (static_cast<size_t> (taps) + 4000, 62u);
+        auto engineBuild = makeConvolver (h);
+        auto plainBuild = makeConvolver<PlainLanesConvolver> (h);
+        const auto y = convolveInRandomCalls (*engineBuild, x, 63u);
+        const auto plain = convolveInRandomCalls (*plainBuild, x, 64u);
+
+        const double difference = largestDifference (y, plain);
+        EXPECT_LT (difference, 1e-15 * tapMagnitudeSum (h));
+        // Fused multiply-adds round differently somewhere: proof that the wide build ran.
+        if (runsWideBuild())
+            EXPECT_GT (difference, 0.0);
+        else
+            EXPECT_EQ (difference, 0.0);
     }
 }
 
