@@ -1,8 +1,11 @@
-// The six built-in cabinet responses as the program stores them.
+// The six built-in cabinet responses as the program stores them, and as the plug-in plays them.
 #include "BuiltInCabinets.h"
+#include "KelvornAudioProcessor.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -68,6 +71,54 @@ double levelDb (const std::vector<float>& x, double hz)
     for (std::size_t n = 0; n < std::min<std::size_t> (x.size(), 8192); ++n)
         sum += static_cast<double> (x[n]) * std::polar (1.0, w * static_cast<double> (n));
     return 20.0 * std::log10 (std::abs (sum) + 1e-30);
+}
+
+/** The line kelvorn-cabinets levels the responses on: a sawtooth of peak 0.25, E1, G1, A1 and D2
+    for 0.5 s each at 48 kHz. */
+juce::AudioBuffer<float> referenceBassLine()
+{
+    const double notes[] = { 41.203, 48.999, 55.0, 73.416 };
+    const int noteSamples = 24000;
+    juce::AudioBuffer<float> line (1, noteSamples * 4);
+    int i = 0;
+    for (double hz : notes)
+    {
+        double phase = 0.0;
+        for (int n = 0; n < noteSamples; ++n, ++i)
+        {
+            line.setSample (0, i, static_cast<float> (0.25 * (2.0 * phase - 1.0)));
+            phase += hz / 48000.0;
+            phase -= std::floor (phase);
+        }
+    }
+    return line;
+}
+
+/** dBFS RMS of `line` played through the plug-in at its defaults with built-in cabinet `choice`. */
+double playedLevelDb (const juce::AudioBuffer<float>& line, int choice)
+{
+    TemporaryFolder documents;
+    KelvornAudioProcessor processor (documents.get());
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    EXPECT_TRUE (processor.setBusesLayout (mono));
+    processor.setNonRealtime (true); // the cabinet is in place from the first block
+    processor.prepareToPlay (48000.0, 512);
+    processor.parameters[static_cast<size_t> (ParameterIndex::cabinet)]->setValueNotifyingHost (static_cast<float> (choice) / 7.0f);
+
+    juce::AudioBuffer<float> played (line);
+    juce::MidiBuffer midi;
+    double sum = 0.0;
+    for (int start = 0; start < played.getNumSamples(); start += 512)
+    {
+        juce::AudioBuffer<float> block (played.getArrayOfWritePointers(), 1, start, std::min (512, played.getNumSamples() - start));
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        processor.processBlock (block, midi);
+        for (int n = 0; n < block.getNumSamples(); ++n)
+            sum += static_cast<double> (block.getSample (0, n)) * block.getSample (0, n);
+    }
+    return 10.0 * std::log10 (sum / played.getNumSamples());
 }
 } // namespace
 
@@ -181,4 +232,20 @@ TEST (BuiltInCabinets, SixClearlyDifferentBassCabinets)
             EXPECT_GT (std::sqrt (sum / static_cast<double> (frequencies.size())), 2.0)
                 << expected[a].name << " vs " << expected[b].name;
         }
+}
+
+TEST (BuiltInCabinets, EquallyLoudOnTheReferenceBassLine)
+{
+    // Choosing a cabinet changes the sound, not mainly the level: on a bass line with harmonics,
+    // what the plug-in plays through the six lies within 2 dB.
+    const auto line = referenceBassLine();
+    std::vector<double> levels;
+    std::string table;
+    for (int c = 0; c < numBuiltInCabinets; ++c)
+    {
+        levels.push_back (playedLevelDb (line, c));
+        table += std::string (expected[c].name) + ": " + std::to_string (levels.back()) + " dBFS\n";
+    }
+    const auto [quietest, loudest] = std::minmax_element (levels.begin(), levels.end());
+    EXPECT_LE (*loudest - *quietest, 2.0) << table;
 }

@@ -13,17 +13,28 @@
 //            arrivals combs the top end (notches where the path differences are half waves);
 //   room     one floor/wall reflection (delayed, attenuated, dulled by a one-pole low-pass) and a
 //            diffuse tail of dulled noise decaying exponentially through the rest of the file,
-//            which ends with a 10 ms fade to silence.
+//            which ends with a 10 ms fade to silence;
+//   level    a low shelf at 300 Hz (Q 0.707) over the whole response, which sets the bass band's
+//            gain against the response's peak so that the six play equally loud (below).
 //
-// Target curves (Hz, dB, Q; delays in ms at the microphone):
+// Target curves (Hz, dB, Q; delays in ms at the microphone; level in dB):
 //
-//   cabinet       frames  box                 bump           roll-off  break-up (f/dB/Q)                  drivers  tail      T60
-//   1x12          16894   vented 60, Q 0.80   75 +2.0 1.2    3400      1800 +3.5 2.5, 2900 -5 3, 3900 +2.5 3   1        -36 dB    0.12 s
-//   1x15          42515   vented 38, Q 0.75   48 +3.0 1.0    2200      1100 +3 2, 1700 -6 2.5, 2500 +2 3       1        -33 dB    0.30 s
-//   2x15          16960   vented 42, Q 0.80   55 +3.5 1.1    2400      1300 +2.5 2, 2100 -5 2.5, 2900 +2 3     2        -35 dB    0.12 s
-//   4x10          24044   vented 52, Q 0.85   80 +2.0 1.3    4600      2400 +3 2.5, 3300 -4 3, 4200 +2.5 4     4        -34 dB    0.17 s
-//   8x10 Boogie   16960   vented 45, Q 0.80   62 +2.5 1.2    4900      2000 +2.5 2, 3000 -3.5 3, 4400 +3 4     8        -36 dB    0.12 s
-//   8x10 SVT      24961   sealed 55, Q 1.10   70 +3.0 1.4    4200      1600 +4 1.8, 2700 -4 3, 3800 +2 3.5     8        -33 dB    0.17 s
+//   cabinet       frames  box                 bump           roll-off  break-up (f/dB/Q)                  drivers  tail      T60     level
+//   1x12          16894   vented 60, Q 0.80   75 +2.0 1.2    3400      1800 +3.5 2.5, 2900 -5 3, 3900 +2.5 3   1        -36 dB    0.12 s   +8.3
+//   1x15          42515   vented 38, Q 0.75   48 +3.0 1.0    2200      1100 +3 2, 1700 -6 2.5, 2500 +2 3       1        -33 dB    0.30 s    0.0
+//   2x15          16960   vented 42, Q 0.80   55 +3.5 1.1    2400      1300 +2.5 2, 2100 -5 2.5, 2900 +2 3     2        -35 dB    0.12 s   -3.8
+//   4x10          24044   vented 52, Q 0.85   80 +2.0 1.3    4600      2400 +3 2.5, 3300 -4 3, 4200 +2.5 4     4        -34 dB    0.17 s   +1.8
+//   8x10 Boogie   16960   vented 45, Q 0.80   62 +2.5 1.2    4900      2000 +2.5 2, 3000 -3.5 3, 4400 +3 4     8        -36 dB    0.12 s   -4.4
+//   8x10 SVT      24961   sealed 55, Q 1.10   70 +3.0 1.4    4200      1600 +4 1.8, 2700 -4 3, 3800 +2 3.5     8        -33 dB    0.17 s  -10.4
+//
+// Level. Every file peaks at the same 0.99655, but what the engine plays is the response made
+// minimum phase and cut to 2048 taps, and on a bass line its loudness follows the gain below a few
+// hundred hertz relative to that peak. Without the shelf, the coherent bass of eight drivers put the
+// 8x10 SVT 15 dB above the 1x12. The levels above bring the six within 0.2 dB of each other (the
+// 1x15 keeps level 0) on the reference bass line, played through the plug-in at its defaults: a
+// sawtooth of peak 0.25 (-12 dBFS), E1, G1, A1 and D2 (41.203, 48.999, 55 and 73.416 Hz) for 0.5 s
+// each. BuiltInCabinets.EquallyLoudOnTheReferenceBassLine renders that line through each cabinet
+// and holds them within 2 dB; a change to a design needs its level tuned again there.
 //
 // Everything is computed in double precision from fixed constants and a fixed-seed noise source,
 // so the files are the same on every run. Each file is normalised to a peak magnitude of exactly
@@ -46,6 +57,8 @@ constexpr double fadeOutSeconds = 0.010;
 constexpr double reflectionCutoffHz = 1500.0;
 constexpr double tailCutoffHz = 2000.0;
 constexpr double tailFadeInSeconds = 0.003;
+constexpr double levelShelfHz = 300.0;
+constexpr double levelShelfQ = 0.707;
 
 struct Band
 {
@@ -76,6 +89,7 @@ struct CabinetDesign
     double reflectionDb;
     double tailDb;
     double tailT60;
+    double levelDb;
 };
 
 // Driver positions: 2x15 stacked 0.38 m apart; 4x10 a 2x2 grid 0.28 m apart; the 8x10s a 2x4
@@ -85,26 +99,26 @@ const std::vector<CabinetDesign>& designs()
     static const std::vector<CabinetDesign> table {
         { "cabinet_1x12.wav", "1x12", 16894, true, 60.0, 0.80, { 75.0, 2.0, 1.2 }, 3400.0,
           { { 1800.0, 3.5, 2.5 }, { 2900.0, -5.0, 3.0 }, { 3900.0, 2.5, 3.0 } },
-          { { 0.0, 1.0 } }, 2.2, -9.0, -36.0, 0.12 },
+          { { 0.0, 1.0 } }, 2.2, -9.0, -36.0, 0.12, 8.3 },
         { "cabinet_1x15.wav", "1x15", 42515, true, 38.0, 0.75, { 48.0, 3.0, 1.0 }, 2200.0,
           { { 1100.0, 3.0, 2.0 }, { 1700.0, -6.0, 2.5 }, { 2500.0, 2.0, 3.0 } },
-          { { 0.0, 1.0 } }, 3.0, -8.0, -33.0, 0.30 },
+          { { 0.0, 1.0 } }, 3.0, -8.0, -33.0, 0.30, 0.0 },
         { "cabinet_2x15.wav", "2x15", 16960, true, 42.0, 0.80, { 55.0, 3.5, 1.1 }, 2400.0,
           { { 1300.0, 2.5, 2.0 }, { 2100.0, -5.0, 2.5 }, { 2900.0, 2.0, 3.0 } },
-          { { 0.0, 1.0 }, { 0.35, 0.6 } }, 2.6, -10.0, -35.0, 0.12 },
+          { { 0.0, 1.0 }, { 0.35, 0.6 } }, 2.6, -10.0, -35.0, 0.12, -3.8 },
         { "cabinet_4x10.wav", "4x10", 24044, true, 52.0, 0.85, { 80.0, 2.0, 1.3 }, 4600.0,
           { { 2400.0, 3.0, 2.5 }, { 3300.0, -4.0, 3.0 }, { 4200.0, 2.5, 4.0 } },
-          { { 0.0, 1.0 }, { 0.12, 0.7 }, { 0.12, 0.7 }, { 0.30, 0.5 } }, 2.4, -9.0, -34.0, 0.17 },
+          { { 0.0, 1.0 }, { 0.12, 0.7 }, { 0.12, 0.7 }, { 0.30, 0.5 } }, 2.4, -9.0, -34.0, 0.17, 1.8 },
         { "cabinet_8x10_boogie.wav", "8x10 Boogie", 16960, true, 45.0, 0.80, { 62.0, 2.5, 1.2 }, 4900.0,
           { { 2000.0, 2.5, 2.0 }, { 3000.0, -3.5, 3.0 }, { 4400.0, 3.0, 4.0 } },
           { { 0.0, 1.0 }, { 0.12, 0.75 }, { 0.25, 0.6 }, { 0.30, 0.55 },
             { 0.45, 0.45 }, { 0.52, 0.4 }, { 0.70, 0.33 }, { 0.75, 0.3 } },
-          2.8, -10.0, -36.0, 0.12 },
+          2.8, -10.0, -36.0, 0.12, -4.4 },
         { "cabinet_8x10_svt.wav", "8x10 SVT", 24961, false, 55.0, 1.10, { 70.0, 3.0, 1.4 }, 4200.0,
           { { 1600.0, 4.0, 1.8 }, { 2700.0, -4.0, 3.0 }, { 3800.0, 2.0, 3.5 } },
           { { 0.0, 1.0 }, { 0.14, 0.8 }, { 0.27, 0.62 }, { 0.33, 0.58 },
             { 0.48, 0.47 }, { 0.55, 0.42 }, { 0.74, 0.35 }, { 0.79, 0.32 } },
-          3.2, -8.0, -33.0, 0.17 },
+          3.2, -8.0, -33.0, 0.17, -10.4 },
     };
     return table;
 }
@@ -116,6 +130,7 @@ public:
     static Biquad highPass (double hz, double q) { return design (hz, q, 0.0, Kind::highPass); }
     static Biquad lowPass (double hz, double q) { return design (hz, q, 0.0, Kind::lowPass); }
     static Biquad peak (double hz, double q, double db) { return design (hz, q, db, Kind::peak); }
+    static Biquad lowShelf (double hz, double q, double db) { return design (hz, q, db, Kind::lowShelf); }
 
     double process (double x)
     {
@@ -128,7 +143,7 @@ public:
     }
 
 private:
-    enum class Kind { highPass, lowPass, peak };
+    enum class Kind { highPass, lowPass, peak, lowShelf };
 
     static Biquad design (double hz, double q, double db, Kind kind)
     {
@@ -153,6 +168,17 @@ private:
                 b[0] = 1.0 + alpha * a; b[1] = -2.0 * cosW; b[2] = 1.0 - alpha * a;
                 d[0] = 1.0 + alpha / a; d[1] = -2.0 * cosW; d[2] = 1.0 - alpha / a;
                 break;
+            case Kind::lowShelf:
+            {
+                const double s = 2.0 * std::sqrt (a) * alpha;
+                b[0] = a * ((a + 1.0) - (a - 1.0) * cosW + s);
+                b[1] = 2.0 * a * ((a - 1.0) - (a + 1.0) * cosW);
+                b[2] = a * ((a + 1.0) - (a - 1.0) * cosW - s);
+                d[0] = (a + 1.0) + (a - 1.0) * cosW + s;
+                d[1] = -2.0 * ((a - 1.0) + (a + 1.0) * cosW);
+                d[2] = (a + 1.0) + (a - 1.0) * cosW - s;
+                break;
+            }
         }
 
         Biquad f;
@@ -270,6 +296,10 @@ std::vector<double> synthesise (const CabinetDesign& design, std::uint32_t seed)
         const double fadeIn = std::min (1.0, t / (tailFadeInSeconds * sampleRate));
         out[n] += tailLevel * fadeIn * std::exp (-decayPerSample * t) * shaped;
     }
+
+    Biquad level = Biquad::lowShelf (levelShelfHz, levelShelfQ, design.levelDb);
+    for (auto& x : out)
+        x = level.process (x);
 
     const auto fadeLength = static_cast<size_t> (fadeOutSeconds * sampleRate);
     for (size_t i = 0; i < fadeLength; ++i)
