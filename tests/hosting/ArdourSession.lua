@@ -37,7 +37,7 @@ if mode == "save" then
 	for _, pair in ipairs (chosen) do
 		ARDOUR.LuaAPI.set_plugin_insert_param (processor:to_insert (), controls[pair[1]], pair[2])
 	end
-	sleep (1) -- the changes reach the plug-in in the next process cycles
+	sleep (2) -- the changes reach the plug-in in the next process cycles
 	Session:save_state ("", false, false, false, false, false)
 	print ("saved")
 else

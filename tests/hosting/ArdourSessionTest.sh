@@ -9,13 +9,15 @@ bundle=$1
 script=$2
 
 # Debian's Ardour 7: ardour7-lua, and its libraries and VST3 scanner in /usr/lib/ardour7.
-lua=$(command -v ardour7-lua || true)
-libraries=$(dirname "$(dirname "$(readlink -f "${lua:-/}")")")/lib/ardour7
-scanner=$libraries/ardour-vst3-scanner
-if [ -z "$lua" ] || [ ! -x "$scanner" ]; then
+skip()
+{
     echo "skipped: Ardour 7 (ardour7-lua and its VST3 scanner) is not installed" >&2
     exit 77
-fi
+}
+lua=$(command -v ardour7-lua) || skip
+libraries=$(dirname "$(dirname "$(readlink -f "$lua")")")/lib/ardour7
+scanner=$libraries/ardour-vst3-scanner
+[ -x "$scanner" ] || skip
 
 # No X display: nothing here shows a window, and a display a test may have left must not be used.
 export DISPLAY=:none
@@ -23,6 +25,7 @@ export DISPLAY=:none
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home"
+unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME # Ardour would look there before the home folder
 mkdir -p "$HOME/.config/ardour7" "$work/vst3"
 # Ardour finds the plug-in in a folder of its own, and offers its dummy backend.
 ln -s "$(readlink -f "$bundle")" "$work/vst3/Kelvorn.vst3"
