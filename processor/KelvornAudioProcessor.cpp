@@ -36,7 +36,8 @@ KelvornAudioProcessor::KelvornAudioProcessor (EngineFactory makeEngine, const ju
     stateLoadedBeforePrepare = false;
 
     // Both engines receive every default and the default cabinet is loaded. ampCabMemory is still
-    // all zero here: AMPT's push sets AMP and CAB to 0 first, their own defaults follow later.
+    // all zero here: AMPT's push sets AMP and CAB to 0 first, their own defaults follow later. What
+    // the push leaves in the memory is replaced by the defaults just after.
     for (auto* parameter : getParameters())
         parameter->setValueNotifyingHost (parameter->getDefaultValue());
 
@@ -85,25 +86,7 @@ void KelvornAudioProcessor::prepareToPlay (double sampleRate, int)
     if (! isUsableSampleRate (sampleRate))
         return;
 
-    if (awaitingFirstPrepare)
-    {
-        setEnginesSampleRate (sampleRate);
-
-        // The engines get what the parameters hold now: defaults, a restored state or values a
-        // host set before playing. Hosts are not told: they take a notification for the user
-        // moving the control and send it back. A value is read when its turn comes, so AMP and CAB
-        // push what AMPT's recall has just given them.
-        for (auto* parameter : parameters)
-            parameter->setValue (parameter->getValue());
-
-        awaitingFirstPrepare = false;
-        currentSampleRate = sampleRate;
-        waitForCabinet();
-        firstBlockAfterPreparation = true;
-        return;
-    }
-
-    if (sampleRate == currentSampleRate)
+    if (! awaitingFirstPrepare && sampleRate == currentSampleRate)
     {
         // Nothing to push, but a cabinet asked for since (a state restored into a prepared
         // instance) is in place before playback starts, whatever the worker's timing.
@@ -112,16 +95,17 @@ void KelvornAudioProcessor::prepareToPlay (double sampleRate, int)
         return;
     }
 
-    std::array<float, numParameters> saved {};
-    for (size_t i = 0; i < saved.size(); ++i)
-        saved[i] = parameters[i]->getValue();
-
     setEnginesSampleRate (sampleRate);
 
-    // Unchanged values, so the host hears nothing of them.
-    for (size_t i = 0; i < saved.size(); ++i)
-        parameters[i]->setValue (saved[i]);
+    // The engines get what the parameters hold now: defaults, a restored state or values a host
+    // set before. Nothing is set or announced: a host takes an announcement for the user moving
+    // the control and may send it back after it has restored a state, and the amp switch's recall
+    // would put its memory over an AMP or CAB a host has just set. The memory already agrees with
+    // them.
+    for (auto* parameter : parameters)
+        parameter->sendToEngines();
 
+    awaitingFirstPrepare = false;
     currentSampleRate = sampleRate;
     waitForCabinet();
     firstBlockAfterPreparation = true;

@@ -92,8 +92,8 @@ void KelvornAudioProcessor::applyPresetXml (const juce::XmlElement& record)
 
     presetName = record.getStringAttribute ("presetName");
 
-    // AMPT recalls AMP and CAB from the memory as it stands; AMP and CAB remember nothing before
-    // the first preparation. Step 8 puts the record's own pair in place.
+    // AMPT recalls AMP and CAB from the memory as it stands, and AMP and CAB write into it; the
+    // record's own memory replaces it below, and AMP and CAB then follow that.
     for (auto* parameter : getParameters())
         parameter->setValueNotifyingHost (valueOf (record, PresetRecord::attributeName (*parameter), parameter->getDefaultValue()));
 

@@ -26,6 +26,10 @@ public:
     float getValue() const override;
     /** Stores the value and routes it; defined with the routing. */
     void setValue (float newValue) override;
+    /** Gives the engines (for CAB, the cabinet loader and switch) the value held now. Recalls,
+        remembers and announces nothing: what a preparation sends, so that it changes no value a
+        host, a state or the player has set. */
+    void sendToEngines();
     float getDefaultValue() const override;
     /** The whole name, whatever the maximum length. */
     juce::String getName (int maximumStringLength) const override;
@@ -42,6 +46,8 @@ public:
     int getIndex() const noexcept { return parameterIndex; }
 
 private:
+    void sendToEngines (float normalisedValue);
+
     const juce::NormalisableRange<float> range;
     const float defaultValue; // plain
     std::atomic<float> value;  // normalised; read by hosts and the editor on other threads

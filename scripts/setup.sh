@@ -12,6 +12,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
     xvfb xauth x11-utils lilv-utils
     fonts-open-sans
+    # Ardour 7, for the test that saves and reopens a session in it (about 62 MB to download).
+    ardour
 )
 
 missing=()

@@ -420,10 +420,8 @@ TEST_P (HostingTest, StateRoundTrip)
     const auto parameters = ownParameters (*first, GetParam());
     ASSERT_EQ (std::count (parameters.begin(), parameters.end(), nullptr), 0);
     first->prepareToPlay (48000.0, 512);
-    // The preparation announces the amp switch's recall of AMP and CAB; JUCE's VST3 wrapper passes
-    // those announcements to the host with the first block, and the host's next flush (a state save
-    // makes one) would lay them over a value set in between. So ours come after that, with the next
-    // block.
+    // Run and saved once before the values are set, as a host runs a plug-in for a while: nothing
+    // the plug-in said meanwhile may come back over them.
     auto warmUp = testSignal (2, 512, 1);
     process (*first, warmUp, 512);
     juce::MemoryBlock unused;
@@ -638,6 +636,72 @@ TEST_P (HostingTest, SettingsSurvivePreparationProcessingSavingAndRestoring)
     ASSERT_TRUE (sameOutput (*reopened, direct, 2, 512, 6));
     EXPECT_TRUE (holds (*reopened, GetParam(), expected));
     reopened->releaseResources();
+}
+
+// TUBE and 8x10 SVT on the amp switch's default position, which remembers SOLID STATE and 1x12
+// until then. Ardour prepares a plug-in before it restores a session into it, and hosts may set
+// values before the first preparation: neither may bring back what the switch remembered before.
+TEST_P (HostingTest, AnAmplifierAndCabinetSetBeforeOrRestoredAfterThePreparationStay)
+{
+    const std::pair<int, float> settings[] = { { 14, 0.75f }, { 15, 5.0f / 7.0f }, { 6, 0.7f } };
+    std::vector<float> expected;
+    for (const auto& parameter : expectedParameters)
+        expected.push_back (parameter.normalisedDefault);
+    for (const auto& [index, value] : settings)
+        expected[static_cast<size_t> (index)] = value;
+
+    auto setByTheHost = [this, &settings] (juce::AudioPluginInstance& instance)
+    {
+        const auto parameters = ownParameters (instance, GetParam());
+        ASSERT_EQ (std::count (parameters.begin(), parameters.end(), nullptr), 0);
+        for (const auto& [index, value] : settings)
+            parameters[static_cast<size_t> (index)]->setValue (value);
+    };
+
+    // The host's own state of an instance given the settings (LV2 hosts pass values on in blocks).
+    juce::MemoryBlock saved;
+    {
+        auto saver = loadPlugin();
+        ASSERT_NE (saver, nullptr);
+        setByTheHost (*saver);
+        saver->prepareToPlay (48000.0, 512);
+        play (*saver);
+        saved = stateOf (*saver);
+        saver->releaseResources();
+    }
+
+    for (const bool restoredAfterPreparation : { false, true })
+    {
+        SCOPED_TRACE (restoredAfterPreparation ? "prepared, then restored" : "set by the host, then prepared");
+        auto instance = loadPlugin();
+        ASSERT_NE (instance, nullptr);
+        if (restoredAfterPreparation)
+        {
+            instance->prepareToPlay (48000.0, 512);
+            play (*instance);
+            restore (*instance, saved);
+        }
+        else
+        {
+            setByTheHost (*instance);
+            instance->prepareToPlay (48000.0, 512);
+        }
+        play (*instance);
+        stateOf (*instance); // a save makes the host pass on what it has heard
+        play (*instance);
+        EXPECT_TRUE (holds (*instance, GetParam(), expected));
+
+        // Saved and reopened: the switch's memory for the position agrees, or AMP and CAB would
+        // come back as what it held.
+        auto reopened = loadPlugin();
+        ASSERT_NE (reopened, nullptr);
+        restore (*reopened, stateOf (*instance));
+        reopened->prepareToPlay (48000.0, 512);
+        play (*reopened);
+        EXPECT_TRUE (holds (*reopened, GetParam(), expected));
+        reopened->releaseResources();
+        instance->releaseResources();
+    }
 }
 
 TEST_P (HostingTest, ShowsTheAmplifierFaceAsItsEditor)

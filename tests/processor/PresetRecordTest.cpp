@@ -159,8 +159,8 @@ TEST (PresetRecordRoundTrip, ThroughStateAndThroughAPresetFile)
     };
     for (const auto& [index, value] : values)
         source.set (index, value);
-    // Before the first preparation AMP and CAB are not remembered, so they differ from the pair of
-    // AMPT's position 1 that the record holds.
+    // A memory set apart from AMP and CAB, as a hand-written record may hold: the pair of AMPT's
+    // position 1 wins over the record's own AMP and CAB.
     source->setAmpCabMemory ({ { { 0.25f, 1.0f / 7.0f }, { 0.5f, 5.0f / 7.0f }, { 0.0f, 6.0f / 7.0f } } });
     source->presetName = "Round trip";
 
@@ -403,10 +403,10 @@ TEST (PresetRecordState, AppliedBeforeTheFirstPreparationIsWhatThatPreparationPu
 
     recorded->prepareToPlay (44100.0, 256);
 
-    // AMPT's turn recalls position 1's pair (mode 1, 2x15); AMP and CAB then push it, and the
-    // preparation ends with 2x15 prepared for the new rate, once.
+    // AMP and CAB hold position 1's pair (mode 1, 2x15), which the state's AMPT recalled; each is
+    // pushed once in its turn, and the preparation ends with 2x15 prepared for the new rate, once.
     const std::vector<std::pair<int, double>> expected {
-        { 0, 1.0 },  { 1, 0.0 },  { 2, 0.0 },  { 3, 0.0 },  { 14, 1.0 }, { 18, 1.0 },
+        { 0, 1.0 },  { 1, 0.0 },  { 2, 0.0 },  { 3, 0.0 },
         { 5, 0.0 },  { 6, static_cast<double> (0.8f) },     { 7, 0.5 },  { 8, 0.5 },     { 9, 0.5 },
         { 10, 0.5 }, { 11, 0.5 }, { 12, 0.5 }, { 13, 0.5 }, { 14, 1.0 }, { 18, 1.0 },
         { 16, 0.5 }, { 17, 1.0 }, { -1, 16384 },
@@ -748,4 +748,69 @@ TEST (PresetRecordResponseFile, ARecordWithoutOneKeepsTheLoadedFile)
     juce::XmlElement record ("Kelvorn_Preset");
     (*recorded)->writePresetXml (record);
     EXPECT_EQ (record.getStringAttribute ("irFilePath"), "../IRs/Kelvorn/cab.wav");
+}
+
+// The Standalone without an audio device, or any host before its first preparation: what the
+// player picks in the menus is what a saved state or preset holds and brings back.
+TEST (PresetRecordRoundTrip, MenuChoicesMadeBeforeAnyPreparationAreKept)
+{
+    struct Case
+    {
+        const char* name;
+        float ampSwitch;
+        float amp;
+        float cab;
+        bool userResponse; // loaded through "Load From File..." first
+    };
+    const Case cases[] = {
+        { "mode 1, 2x15 on the default position", 1.0f, 0.25f, 2.0f / 7.0f, false },
+        { "position 0", 0.0f, 0.75f, 5.0f / 7.0f, false },
+        { "the user's response on position 1", 0.5f, 0.0f, 6.0f / 7.0f, true },
+    };
+
+    DocumentsTree documents;
+    const auto response = writeResponse (documents.irFiles().getChildFile ("My Cab.wav"));
+    TemporaryFolder folder;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto source = RecordedProcessor::withDocuments (documents.root.get());
+        source->set (ParameterIndex::ampSwitch, c.ampSwitch);
+        if (c.userResponse)
+            (*source)->loadImpulseResponse (response);
+        // As the editor's menus set them.
+        source->set (ParameterIndex::ampMode, c.amp);
+        source->set (ParameterIndex::cabinet, c.cab);
+        ASSERT_TRUE ((*source)->awaitingFirstPrepare);
+
+        const auto position = std::to_string ((*source)->getAmpSwitchPosition());
+        juce::XmlElement record ("Kelvorn_Preset");
+        (*source)->writePresetXml (record);
+        EXPECT_EQ (record.getDoubleAttribute ("ampCab_amp" + position), static_cast<double> (c.amp));
+        EXPECT_EQ (record.getDoubleAttribute ("ampCab_cab" + position), static_cast<double> (c.cab));
+
+        juce::MemoryBlock state;
+        (*source)->getStateInformation (state);
+        const auto file = folder.file (juce::String (c.name) + ".ovpreset");
+        ASSERT_TRUE ((*source)->writePresetFile (file));
+
+        for (const bool throughFile : { false, true })
+        {
+            SCOPED_TRACE (throughFile ? "preset file" : "host state");
+            auto target = RecordedProcessor::withDocuments (documents.root.get());
+            if (throughFile)
+                (*target)->loadPresetFile (file);
+            else
+                (*target)->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+            (*target)->prepareToPlay (48000.0, 512);
+
+            EXPECT_EQ (target->get (ParameterIndex::ampMode), c.amp);
+            EXPECT_EQ (target->get (ParameterIndex::cabinet), c.cab);
+            EXPECT_EQ ((*target)->userIrPath, c.userResponse ? response.getFullPathName() : juce::String());
+            juce::MemoryBlock again;
+            (*target)->getStateInformation (again);
+            EXPECT_EQ (asString (again), asString (state)) << "saved again unchanged";
+        }
+    }
 }

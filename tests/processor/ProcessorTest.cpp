@@ -1,5 +1,6 @@
 // The processor's lifecycle and audio path: construction, preparation, block processing, layouts.
 #include "AllocationCounter.h"
+#include "PresetTestSupport.h"
 #include "RecordedProcessor.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace
 {
@@ -34,12 +36,12 @@ std::vector<Step> defaultPush()
              input (16, 0.5), input (17, 1.0) };
 }
 
-/** The same push once ampCabMemory is seeded: AMPT recalls position 2's (0.5, 0) before AMP and
-    CAB push their own values. */
-std::vector<Step> seededPush()
+/** What a preparation sends at the defaults: each value as it stands, AMPT none (it recalls
+    nothing there), so AMP and CAB come once, in their own turn. */
+std::vector<Step> preparationPush()
 {
     auto steps = defaultPush();
-    steps[4] = input (14, 2.0);
+    steps.erase (steps.begin() + 4, steps.begin() + 6);
     return steps;
 }
 
@@ -199,7 +201,7 @@ TEST (ProcessorPreparation, FirstPreparePushesTheCurrentValues)
         EXPECT_EQ (calls[static_cast<size_t> (engine)].rate, 44100.0);
         EXPECT_TRUE (calls[static_cast<size_t> (engine)].lockHeld);
     }
-    auto expected = seededPush();
+    auto expected = preparationPush();
     for (auto& step : expected)
         if (step.index == ParameterIndex::gain)
             step = input (ParameterIndex::gain, static_cast<double> (0.3f));
@@ -217,7 +219,7 @@ TEST (ProcessorPreparation, FirstPreparePushesCurrentValuesAfterAStateWasApplied
     recorded->stateLoadedBeforePrepare = true;
     recorded.set (ParameterIndex::gain, 0.3f);
     recorded.set (ParameterIndex::ampSwitch, 0.5f); // position 1 recalls (0.75, 3/7)
-    recorded.set (ParameterIndex::ampMode, 0.25f);  // not remembered before the first preparation
+    recorded.set (ParameterIndex::ampMode, 0.25f);  // and remembers this for position 1
     recorded.log.calls.clear();
 
     recorded->prepareToPlay (48000.0, 512);
@@ -232,13 +234,13 @@ TEST (ProcessorPreparation, FirstPreparePushesCurrentValuesAfterAStateWasApplied
         return values;
     };
     EXPECT_EQ (sentFor (ParameterIndex::gain), std::vector<double> { static_cast<double> (0.3f) });
-    // AMPT's turn recalls 0.75; AMP's own turn then reads that, not the 0.25 set before.
-    EXPECT_EQ (sentFor (ParameterIndex::ampMode), (std::vector<double> { 3.0, 3.0 }));
-    EXPECT_EQ (recorded.get (ParameterIndex::ampMode), 0.75f);
+    EXPECT_EQ (sentFor (ParameterIndex::ampMode), std::vector<double> { 1.0 }) << "the value set last, once";
+    EXPECT_EQ (recorded.get (ParameterIndex::ampMode), 0.25f);
     EXPECT_EQ (recorded.get (ParameterIndex::cabinet), 3.0f / 7.0f);
-    EXPECT_EQ (recorded->getAmpCabMemory()[1].amp, 0.75f) << "the preparation's push remembers nothing";
+    EXPECT_EQ (recorded->getAmpCabMemory()[1].amp, 0.25f);
+    EXPECT_EQ (recorded->getAmpCabMemory()[1].cab, 3.0f / 7.0f);
 
-    // 4x10, asked for by AMPT's recall and by CAB's own push, prepared once.
+    // 4x10, asked for by AMPT's recall and by CAB's push, prepared once.
     expectEndsWithBuiltIn (recorded.log.calls, 3, 48000.0);
 }
 
@@ -259,7 +261,7 @@ TEST (ProcessorPreparation, SameRatePushesNothingNewRatePushesAndReloads)
     EXPECT_EQ (rates[0].rate, 96000.0);
     EXPECT_TRUE (rates[0].lockHeld && rates[1].lockHeld);
     EXPECT_EQ (recorded.log.calls[0].kind, Kind::sampleRate) << "the rate comes before the push";
-    expectCalls (parameterCalls (recorded.log.calls), seededPush());
+    expectCalls (parameterCalls (recorded.log.calls), preparationPush());
     expectEndsWithBuiltIn (recorded.log.calls, 0, 96000.0);
     EXPECT_EQ (recorded->currentSampleRate, 96000.0);
 }
@@ -276,10 +278,10 @@ struct HostEar final : juce::AudioProcessorListener
 };
 } // namespace
 
-// A host takes each announcement for the user moving a control and sends it back, so the pushes
-// of a preparation must announce nothing but what the amp switch's recall sets: AMP and CAB, at
-// the values they already hold. Every value stays as the host or the state left it.
-TEST (ProcessorPreparation, PreparationsKeepEveryValueAndAnnounceOnlyTheAmpSwitchRecall)
+// A host takes each announcement for the user moving a control and sends it back, so a
+// preparation announces nothing and sets nothing: every value, and the amp switch's memory, stays
+// as the host, the player or the state left it.
+TEST (ProcessorPreparation, PreparationsKeepEveryValueAndAnnounceNothing)
 {
     using Values = std::vector<std::pair<int, float>>;
     struct Case
@@ -291,6 +293,8 @@ TEST (ProcessorPreparation, PreparationsKeepEveryValueAndAnnounceOnlyTheAmpSwitc
     const Case cases[] = {
         { "defaults", {}, {} },
         { "host values", { { ParameterIndex::gain, 0.3f }, { ParameterIndex::bass, 0.8f }, { ParameterIndex::ampSwitch, 0.5f } }, {} },
+        // AMPT stays at position 2, whose memory held (0.5, 0) until these arrived.
+        { "host amplifier and cabinet", { { ParameterIndex::ampMode, 0.75f }, { ParameterIndex::cabinet, 5.0f / 7.0f } }, {} },
         { "restored state", {}, { { ParameterIndex::ampSwitch, 0.0f }, { ParameterIndex::ampMode, 0.25f },
                                   { ParameterIndex::cabinet, 2.0f / 7.0f }, { ParameterIndex::level, 0.9f } } },
     };
@@ -315,22 +319,94 @@ TEST (ProcessorPreparation, PreparationsKeepEveryValueAndAnnounceOnlyTheAmpSwitc
         std::array<float, numParameters> before {};
         for (size_t i = 0; i < before.size(); ++i)
             before[i] = recorded.get (static_cast<int> (i));
-        const Values recall { { ParameterIndex::ampMode, before[ParameterIndex::ampMode] },
-                              { ParameterIndex::cabinet, before[ParameterIndex::cabinet] } };
+        const auto memoryBefore = recorded->getAmpCabMemory();
+        const auto position = static_cast<size_t> (recorded->getAmpSwitchPosition());
+        EXPECT_EQ (memoryBefore[position].amp, before[ParameterIndex::ampMode]) << "the memory agrees with AMP";
+        EXPECT_EQ (memoryBefore[position].cab, before[ParameterIndex::cabinet]) << "and with CAB";
 
         HostEar ear;
         recorded->addListener (&ear);
         // First preparation, the same rate again (no push), a new rate (a push).
-        for (const auto& [rate, pushes] : { std::pair { 44100.0, true }, std::pair { 44100.0, false }, std::pair { 96000.0, true } })
+        for (const double rate : { 44100.0, 44100.0, 96000.0 })
         {
             SCOPED_TRACE (rate);
-            ear.heard.clear();
             recorded->prepareToPlay (rate, 512);
-            EXPECT_EQ (ear.heard, pushes ? recall : Values {});
+            EXPECT_EQ (ear.heard, Values {});
             for (size_t i = 0; i < before.size(); ++i)
                 EXPECT_EQ (recorded.get (static_cast<int> (i)), before[i]) << parameterTable[i].id;
+            for (size_t p = 0; p < 3; ++p)
+            {
+                EXPECT_EQ (recorded->getAmpCabMemory()[p].amp, memoryBefore[p].amp) << "position " << p;
+                EXPECT_EQ (recorded->getAmpCabMemory()[p].cab, memoryBefore[p].cab) << "position " << p;
+            }
         }
         recorded->removeListener (&ear);
+    }
+}
+
+// How hosts reopen a project. Ardour prepares the instance, then restores its state, then writes
+// back every value it heard announced; others restore first. The session must come back as saved.
+TEST (ProcessorPreparation, ASessionReopensAsSavedWhateverTheHostsOrder)
+{
+    enum class Step { prepare, restore, writeBackWhatWasHeard };
+    struct Case
+    {
+        const char* host;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        { "prepare, restore, write back", { Step::prepare, Step::restore, Step::writeBackWhatWasHeard } },
+        { "restore, prepare, write back", { Step::restore, Step::prepare, Step::writeBackWhatWasHeard } },
+        { "prepare, write back, restore, prepare again", { Step::prepare, Step::writeBackWhatWasHeard, Step::restore, Step::prepare } },
+    };
+
+    // TUBE and 8x10 SVT on position 2 (AMPT at its default), something else on position 1.
+    RecordedProcessor saved;
+    saved->prepareToPlay (48000.0, 512);
+    saved.set (ParameterIndex::ampSwitch, 0.5f);
+    saved.set (ParameterIndex::ampMode, 0.25f);
+    saved.set (ParameterIndex::ampSwitch, 1.0f);
+    saved.set (ParameterIndex::ampMode, 0.75f);
+    saved.set (ParameterIndex::cabinet, 5.0f / 7.0f);
+    saved.set (ParameterIndex::gain, 0.7f);
+    saved.set (ParameterIndex::treble, 0.6f);
+    juce::MemoryBlock state;
+    saved->getStateInformation (state);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.host);
+        RecordedProcessor reopened;
+        HostEar ear;
+        reopened->addListener (&ear);
+        for (const auto step : c.steps)
+        {
+            if (step == Step::prepare)
+            {
+                reopened->prepareToPlay (48000.0, 512);
+            }
+            else if (step == Step::restore)
+            {
+                // Hosts hear nothing of a state being restored (JUCE's VST3 wrapper drops it).
+                reopened->removeListener (&ear);
+                reopened->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+                reopened->addListener (&ear);
+            }
+            else
+            {
+                const auto heard = std::exchange (ear.heard, {});
+                for (const auto& [index, value] : heard)
+                    reopened->parameters[static_cast<size_t> (index)]->setValue (value);
+            }
+        }
+        reopened->removeListener (&ear);
+
+        EXPECT_EQ (reopened.get (ParameterIndex::ampMode), 0.75f);
+        EXPECT_EQ (reopened.get (ParameterIndex::cabinet), 5.0f / 7.0f);
+        EXPECT_EQ (reopened.get (ParameterIndex::gain), 0.7f);
+        juce::MemoryBlock again;
+        reopened->getStateInformation (again);
+        EXPECT_EQ (asString (again), asString (state)) << "saved again unchanged";
     }
 }
 

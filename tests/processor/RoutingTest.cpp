@@ -180,20 +180,19 @@ TEST_F (RoutingTest, AmpSwitchRecallsWhatWasChosenForAPosition)
     EXPECT_EQ (sent (cabinetEnableInput), (std::vector<double> { 1.0, 1.0 }));
 }
 
-TEST_F (RoutingTest, NothingIsRememberedBeforeTheFirstPreparation)
+TEST_F (RoutingTest, RememberedBeforeTheFirstPreparationToo)
 {
-    const auto before = recorded->getAmpCabMemory();
     recorded.set (ParameterIndex::ampMode, 0.25f);
     recorded.set (ParameterIndex::cabinet, 5.0f / 7.0f);
-    for (size_t position = 0; position < 3; ++position)
-    {
-        EXPECT_EQ (recorded->getAmpCabMemory()[position].amp, before[position].amp);
-        EXPECT_EQ (recorded->getAmpCabMemory()[position].cab, before[position].cab);
-    }
+    EXPECT_EQ (recorded->getAmpCabMemory()[2].amp, 0.25f);
+    EXPECT_EQ (recorded->getAmpCabMemory()[2].cab, 5.0f / 7.0f);
 
     recorded.set (ParameterIndex::ampSwitch, 0.0f);
-    EXPECT_EQ (recorded.get (ParameterIndex::ampMode), 1.0f) << "the switch recalls all the same";
+    EXPECT_EQ (recorded.get (ParameterIndex::ampMode), 1.0f);
     EXPECT_EQ (recorded.get (ParameterIndex::cabinet), 4.0f / 7.0f);
+    recorded.set (ParameterIndex::ampSwitch, 1.0f);
+    EXPECT_EQ (recorded.get (ParameterIndex::ampMode), 0.25f) << "the switch brings back what was chosen";
+    EXPECT_EQ (recorded.get (ParameterIndex::cabinet), 5.0f / 7.0f);
 }
 
 TEST_F (RoutingTest, CabinetChoices)
