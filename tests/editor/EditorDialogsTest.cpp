@@ -1,5 +1,5 @@
 #include "KelvornAudioProcessorEditor.h"
-#include "PresetDialogs.h"
+#include "EditorDialogs.h"
 
 #include "../processor/PresetTestSupport.h"
 #include "DesktopWindow.h"
@@ -51,7 +51,7 @@ bool systemPanelsAvailable()
     return false;
 }
 
-class NativePresetDialogsTest : public ::testing::Test
+class NativeEditorDialogsTest : public ::testing::Test
 {
 protected:
     void TearDown() override
@@ -62,10 +62,10 @@ protected:
     }
 
     DesktopWindow owner;
-    NativePresetDialogs dialogs;
+    NativeEditorDialogs dialogs;
 };
 
-TEST_F (NativePresetDialogsTest, ConfirmShowsTheQuestionAndReportsTheButton)
+TEST_F (NativeEditorDialogsTest, ConfirmShowsTheQuestionAndReportsTheButton)
 {
     struct Case { const char* button; bool ok; };
     for (const auto& c : { Case { "OK", true }, Case { "Cancel", false } })
@@ -89,7 +89,7 @@ TEST_F (NativePresetDialogsTest, ConfirmShowsTheQuestionAndReportsTheButton)
     }
 }
 
-TEST_F (NativePresetDialogsTest, SavePanelStartsAtTheFileAndReportsTheChoice)
+TEST_F (NativeEditorDialogsTest, SavePanelStartsAtTheFileAndReportsTheChoice)
 {
     if (systemPanelsAvailable())
         GTEST_SKIP() << "a system save panel would open instead of JUCE's";
@@ -131,11 +131,28 @@ TEST_F (NativePresetDialogsTest, SavePanelStartsAtTheFileAndReportsTheChoice)
     }
 }
 
-TEST (PresetDialogsInTheEditor, QuestionOutlivingItsEditorDoesNothingWhenAnswered)
+TEST_F (NativeEditorDialogsTest, TellShowsTheMessageAndWaitsForNothing)
+{
+    dialogs.tell (owner, "Load IR File", "The file Broken.wav could not be used as a cabinet response.");
+    dispatchMessagesFor (50);
+
+    auto* box = dynamic_cast<juce::AlertWindow*> (topModal());
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "Load IR File");
+    EXPECT_TRUE (labelTexts (*box).contains ("The file Broken.wav could not be used as a cabinet response."));
+    EXPECT_EQ (box->getNumButtons(), 1);
+
+    box->triggerButtonClick ("OK");
+    dispatchMessagesFor (50);
+    EXPECT_EQ (topModal(), nullptr);
+}
+
+TEST (EditorDialogsInTheEditor, QuestionOutlivingItsEditorDoesNothingWhenAnswered)
 {
     DocumentsTree tree;
     const auto preset = tree.write ("Orvanel/Presets/Kelvorn/Bank/a.ovpreset", "<Kelvorn_Preset presetName=\"a\"/>");
     KelvornAudioProcessor processor (tree.root.get());
+    processor.presetName = "a"; // shown, and so something to delete
     DesktopWindow window;
 
     for (const juce::String button : { "fxdelButton", "fxsaveButton" })
