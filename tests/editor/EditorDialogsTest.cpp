@@ -89,19 +89,22 @@ TEST_F (NativeEditorDialogsTest, ConfirmShowsTheQuestionAndReportsTheButton)
     }
 }
 
-TEST_F (NativeEditorDialogsTest, SavePanelStartsAtTheFileAndReportsTheChoice)
+TEST_F (NativeEditorDialogsTest, SavePanelStartsAtTheFileOrFolderAndReportsTheChoice)
 {
     if (systemPanelsAvailable())
         GTEST_SKIP() << "a system save panel would open instead of JUCE's";
 
     TemporaryFolder folder;
-    const auto start = folder.file ("Current.ovpreset");
-    ASSERT_TRUE (start.replaceWithText ("<Kelvorn_Preset/>"));
+    const auto current = folder.file ("Current.ovpreset");
+    ASSERT_TRUE (current.replaceWithText ("<Kelvorn_Preset/>"));
 
-    struct Case { const char* name; const char* typed; bool save; };
-    for (const auto& c : { Case { "cancel", "", false }, Case { "save", "Mine.ovpreset", true } })
+    // A folder to start in is what the editor gives when no listed preset is shown.
+    struct Case { const char* name; juce::File start; const char* typed; bool save; };
+    for (const auto& c : { Case { "cancel", current, "", false }, Case { "save", current, "Mine.ovpreset", true },
+                           Case { "save from a folder", folder.get(), "Mine.ovpreset", true } })
     {
         SCOPED_TRACE (c.name);
+        const auto& start = c.start;
         std::optional<juce::File> chosen;
         dialogs.chooseSaveFile (owner, start, [&chosen] (const juce::File& file) { chosen = file; });
         dispatchMessagesFor (50);
@@ -113,7 +116,10 @@ TEST_F (NativeEditorDialogsTest, SavePanelStartsAtTheFileAndReportsTheChoice)
         ASSERT_NE (browser, nullptr);
         EXPECT_TRUE (browser->isSaveMode());
         EXPECT_EQ (browser->getRoot(), folder.get());
-        EXPECT_EQ (browser->getSelectedFile (0), start);
+        if (start != folder.get())
+        {
+            EXPECT_EQ (browser->getSelectedFile (0), start);
+        }
 
         if (c.save)
         {
