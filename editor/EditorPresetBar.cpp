@@ -119,6 +119,7 @@ void KelvornAudioProcessorEditor::askForPresetFileToSave()
                                      editor->presetFileChosen (file);
                              });
 }
+
 void KelvornAudioProcessorEditor::presetFileChosen (const juce::File& chosen)
 {
     // A save panel without a file-type menu (Linux) returns the name as typed; a file without the
@@ -138,27 +139,32 @@ void KelvornAudioProcessorEditor::presetFileChosen (const juce::File& chosen)
 
     // The panel warned about the name as typed, not about this one.
     dialogs->confirm (*this, "Save Preset", file.getFileName() + " already exists. Do you want to replace it?",
-                            [editor = SafePointer<KelvornAudioProcessorEditor> (this), file] (bool ok)
-                            {
-                                if (editor != nullptr && ok)
-                                    editor->savePreset (file);
-                            });
+                      [editor = SafePointer<KelvornAudioProcessorEditor> (this), file] (bool ok)
+                      {
+                          if (editor != nullptr && ok)
+                              editor->savePreset (file);
+                      });
 }
 
 void KelvornAudioProcessorEditor::savePreset (const juce::File& file)
 {
     const auto name = file.getFileNameWithoutExtension();
+    bool written = false;
     {
-        // The record carries the new name; a host saving its state meanwhile sees the old one.
+        // The record carries the new name, which stays only when the file is written; a host
+        // saving its state meanwhile sees the old one.
         const juce::ScopedLock lock (audioProcessor.recordLock);
         const auto previousName = audioProcessor.presetName.get();
         audioProcessor.presetName = name;
-        if (! audioProcessor.writePresetFile (file))
-        {
+        written = audioProcessor.writePresetFile (file);
+        if (! written)
             audioProcessor.presetName = previousName;
-            dialogs->tell (*this, "Save Preset", "The preset was not saved: " + file.getFullPathName() + " could not be written.");
-            return;
-        }
+    }
+
+    if (! written)
+    {
+        dialogs->tell (*this, "Save Preset", "The preset was not saved: " + file.getFullPathName() + " could not be written.");
+        return;
     }
 
     audioProcessor.currentPresetFile = file.getFullPathName();

@@ -268,6 +268,24 @@ TEST_F (PresetBarTest, DeletingSelectsThePresetBeforeOrTheLast)
     }
 }
 
+TEST_F (PresetBarTest, DeletingAPresetAlreadyGoneSaysSoAndLoadsNothing)
+{
+    const auto a = writePreset ("Bank/a.ovpreset", 0.1f);
+    writePreset ("Bank/b.ovpreset", 0.2f);
+    openOnFirstPresetAndTurnGain();
+
+    click ("fxdelButton");
+    ASSERT_EQ (dialogs->questions.size(), 1u);
+    ASSERT_TRUE (a.deleteFile()); // removed by another program meanwhile
+    const auto before = state();
+    answerLastQuestion (true);
+
+    EXPECT_TRUE (state() == before) << "nothing selected or loaded";
+    ASSERT_EQ (dialogs->messages.size(), 1u);
+    EXPECT_EQ (dialogs->messages[0].title, "Delete preset");
+    EXPECT_EQ (dialogs->messages[0].message, "The preset was not deleted: " + a.getFullPathName() + " could not be removed.");
+}
+
 TEST_F (PresetBarTest, SavingWritesThePresetShowsItAndLoadsNothing)
 {
     // Outside the banks the preset is not listed: the box shows its name at no position.
