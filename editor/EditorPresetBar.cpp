@@ -1,5 +1,6 @@
 #include "KelvornAudioProcessorEditor.h"
 
+#include "PresetFolders.h"
 #include "PresetRecord.h"
 
 // The preset bar: what the preset box's change and its five buttons do. The box only moves its
@@ -23,9 +24,9 @@ int nextPresetIndex (int current, int count)
 }
 } // namespace
 
-void KelvornAudioProcessorEditor::setPresetDialogs (std::unique_ptr<PresetDialogs> dialogs)
+void KelvornAudioProcessorEditor::setDialogs (std::unique_ptr<EditorDialogs> dialogsToUse)
 {
-    presetDialogs = std::move (dialogs);
+    dialogs = std::move (dialogsToUse);
 }
 
 void KelvornAudioProcessorEditor::presetMenuChanged()
@@ -35,9 +36,43 @@ void KelvornAudioProcessorEditor::presetMenuChanged()
         return;
 
     const auto file = presetMenu.presetFiles[index]; // File() outside the list, which loads nothing
-    audioProcessor.loadPresetFile (file);
+    loadPresetClearingMark (file);
     audioProcessor.currentPresetFile = file.getFullPathName();
     audioProcessor.currentPresetIndex = static_cast<float> (index);
+}
+
+bool KelvornAudioProcessorEditor::loadPresetClearingMark (const juce::File& file)
+{
+    // What plays is then the file's sound; when the file does not load, the changes are still there.
+    if (! audioProcessor.loadPresetFile (file))
+        return false;
+
+    audioProcessor.presetModified = false;
+    presetMenu.setModified (false);
+    return true;
+}
+
+void KelvornAudioProcessorEditor::reloadShownPreset()
+{
+    // The shown text may not have changed, so the change handler would load nothing.
+    const auto index = presetMenu.currentIndex;
+    const auto file = presetMenu.presetFiles[index];
+    if (! loadPresetClearingMark (file))
+    {
+        presetMenu.setModified (audioProcessor.presetModified);
+        return;
+    }
+
+    audioProcessor.currentPresetFile = file.getFullPathName();
+    audioProcessor.currentPresetIndex = static_cast<float> (index);
+}
+
+void KelvornAudioProcessorEditor::stepTo (int index)
+{
+    const bool again = index == presetMenu.currentIndex && presetMenu.hasListedPreset();
+    presetMenu.selectIndex (index);
+    if (again)
+        reloadShownPreset();
 }
 
 void KelvornAudioProcessorEditor::presetBarButtonClicked (juce::Button* button)
@@ -46,9 +81,9 @@ void KelvornAudioProcessorEditor::presetBarButtonClicked (juce::Button* button)
     const auto current = presetMenu.currentIndex;
 
     if (button == fxprevButton.get())
-        presetMenu.selectIndex (previousPresetIndex (current, count));
+        stepTo (previousPresetIndex (current, count));
     else if (button == fxnextButton.get())
-        presetMenu.selectIndex (nextPresetIndex (current, count));
+        stepTo (nextPresetIndex (current, count));
     else if (button == fxsaveButton.get())
         askForPresetFileToSave();
     else if (button == fxdelButton.get())
@@ -57,14 +92,32 @@ void KelvornAudioProcessorEditor::presetBarButtonClicked (juce::Button* button)
         askToResetPreset();
 }
 
+juce::File KelvornAudioProcessorEditor::presetSaveStart() const
+{
+    // Where a saved preset is listed: beside the current preset, else in the first bank, else in
+    // the presets folder. The process's working folder is no place for one.
+    const auto& files = presetMenu.presetFiles;
+    const auto current = audioProcessor.currentPresetFile.get();
+    if (juce::File::isAbsolutePath (current) && files.contains (juce::File (current)))
+        return juce::File (current);
+    if (presetMenu.hasListedPreset())
+        return files[presetMenu.currentIndex];
+
+    const auto& presetsPath = audioProcessor.pluginSettings.presetsPath;
+    if (! juce::File::isAbsolutePath (presetsPath))
+        return {};
+    const auto banks = PresetFolders::listBanks (juce::File (presetsPath));
+    return banks.isEmpty() ? juce::File (presetsPath) : banks.getFirst();
+}
+
 void KelvornAudioProcessorEditor::askForPresetFileToSave()
 {
-    presetDialogs->chooseSaveFile (*this, juce::File (audioProcessor.currentPresetFile.get()),
-                                   [editor = SafePointer<KelvornAudioProcessorEditor> (this)] (const juce::File& file)
-                                   {
-                                       if (editor != nullptr && file != juce::File())
-                                           editor->presetFileChosen (file);
-                                   });
+    dialogs->chooseSaveFile (*this, presetSaveStart(),
+                             [editor = SafePointer<KelvornAudioProcessorEditor> (this)] (const juce::File& file)
+                             {
+                                 if (editor != nullptr && file != juce::File())
+                                     editor->presetFileChosen (file);
+                             });
 }
 
 void KelvornAudioProcessorEditor::presetFileChosen (const juce::File& chosen)
@@ -85,62 +138,95 @@ void KelvornAudioProcessorEditor::presetFileChosen (const juce::File& chosen)
     }
 
     // The panel warned about the name as typed, not about this one.
-    presetDialogs->confirm (*this, "Save Preset", file.getFileName() + " already exists. Do you want to replace it?",
-                            [editor = SafePointer<KelvornAudioProcessorEditor> (this), file] (bool ok)
-                            {
-                                if (editor != nullptr && ok)
-                                    editor->savePreset (file);
-                            });
+    dialogs->confirm (*this, "Save Preset", file.getFileName() + " already exists. Do you want to replace it?",
+                      [editor = SafePointer<KelvornAudioProcessorEditor> (this), file] (bool ok)
+                      {
+                          if (editor != nullptr && ok)
+                              editor->savePreset (file);
+                      });
 }
 
 void KelvornAudioProcessorEditor::savePreset (const juce::File& file)
 {
     const auto name = file.getFileNameWithoutExtension();
-    audioProcessor.currentPresetFile = file.getFullPathName();
-    audioProcessor.presetName = name;
+    bool written = false;
+    {
+        // The record carries the new name, which stays only when the file is written; a host
+        // saving its state meanwhile sees the old one.
+        const juce::ScopedLock lock (audioProcessor.recordLock);
+        const auto previousName = audioProcessor.presetName.get();
+        audioProcessor.presetName = name;
+        written = audioProcessor.writePresetFile (file);
+        if (! written)
+            audioProcessor.presetName = previousName;
+    }
 
-    // Through a temporary file beside it: a failed write leaves any old preset of that name whole.
-    // A failure is not reported; the bar carries on as if it had worked.
-    audioProcessor.writePresetFile (file);
+    if (! written)
+    {
+        dialogs->tell (*this, "Save Preset", "The preset was not saved: " + file.getFullPathName() + " could not be written.");
+        return;
+    }
+
+    audioProcessor.currentPresetFile = file.getFullPathName();
     audioProcessor.presetModified = false;
 
+    // What plays is the saved preset: the box shows it and loads nothing.
     presetMenu.setPresetFolder (audioProcessor.pluginSettings.presetsPath);
-    presetMenu.selectIndex (presetMenu.positionOfName (name));
+    const auto index = presetMenu.presetFiles.indexOf (file);
+    audioProcessor.currentPresetIndex = static_cast<float> (index);
+    if (index >= 0)
+        presetMenu.selectIndex (index);
+    else
+        presetMenu.showUnlisted (name);
+    presetMenu.setModified (false);
 }
 
 void KelvornAudioProcessorEditor::askToDeletePreset()
 {
+    // Nothing listed is shown: there is nothing to delete.
+    if (! presetMenu.hasListedPreset())
+        return;
+
     const auto current = presetMenu.currentIndex;
     const auto file = presetMenu.presetFiles[current];
 
-    presetDialogs->confirm (*this, "Delete preset", "Do you want to permanently delete " + file.getFileNameWithoutExtension() + "?",
-                            [editor = SafePointer<KelvornAudioProcessorEditor> (this), file, current] (bool ok)
-                            {
-                                if (editor != nullptr && ok && file.deleteFile())
-                                    editor->presetDeleted (current);
-                            });
+    dialogs->confirm (*this, "Delete preset", "Do you want to permanently delete " + file.getFileNameWithoutExtension() + "?",
+                      [editor = SafePointer<KelvornAudioProcessorEditor> (this), file, current] (bool ok)
+                      {
+                          if (editor != nullptr && ok)
+                              editor->deletePreset (file, current);
+                      });
 }
 
-void KelvornAudioProcessorEditor::presetDeleted (int deletedIndex)
+void KelvornAudioProcessorEditor::deletePreset (const juce::File& file, int index)
 {
+    // JUCE counts deleting a file that is already gone as success.
+    if (! file.existsAsFile() || ! file.deleteFile())
+    {
+        dialogs->tell (*this, "Delete preset", "The preset was not deleted: " + file.getFullPathName() + " could not be removed.");
+        return;
+    }
+
     presetMenu.setPresetFolder (audioProcessor.pluginSettings.presetsPath);
-    presetMenu.selectIndex (previousPresetIndex (deletedIndex, presetMenu.presetFiles.size()));
+    presetMenu.selectIndex (previousPresetIndex (index, presetMenu.presetFiles.size()));
 }
 
 void KelvornAudioProcessorEditor::askToResetPreset()
 {
-    presetDialogs->confirm (*this, "PROGRAM RESET", "This preset will be reset to last saved version. Are you sure?",
-                            [editor = SafePointer<KelvornAudioProcessorEditor> (this)] (bool ok)
-                            {
-                                if (editor != nullptr && ok)
-                                    editor->resetPreset();
-                            });
+    // Without a listed preset there is no saved version to go back to.
+    if (! presetMenu.hasListedPreset())
+        return;
+
+    dialogs->confirm (*this, "PROGRAM RESET", "This preset will be reset to last saved version. Are you sure?",
+                      [editor = SafePointer<KelvornAudioProcessorEditor> (this)] (bool ok)
+                      {
+                          if (editor != nullptr && ok)
+                              editor->resetPreset();
+                      });
 }
 
 void KelvornAudioProcessorEditor::resetPreset()
 {
     // The file at the box's position, which is not always the one last loaded or saved.
-    audioProcessor.loadPresetFile (presetMenu.presetFiles[presetMenu.currentIndex]);
-    audioProcessor.presetModified = false;
-    presetMenu.setModified (false);
+    loadPresetClearingMark (presetMenu.presetFiles[presetMenu.currentIndex]);
 }

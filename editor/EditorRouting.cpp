@@ -3,7 +3,8 @@
 #include <array>
 #include <utility>
 
-// What the editor does when a control is used, and how it follows the parameters.
+// Clicks, drags and menu choices become parameter changes here, and the 50 ms timer brings every
+// widget back in line with the parameters, whoever changed them.
 namespace
 {
 enum LogoMenuItem
@@ -150,24 +151,38 @@ void KelvornAudioProcessorEditor::comboBoxChanged (juce::ComboBox* box)
 
 void KelvornAudioProcessorEditor::chooseImpulseResponseFile()
 {
-    // Plug-ins run no modal loops: the panel reports back later. The chooser belongs to the editor,
-    // so closing the editor dismisses the panel and its answer is dropped.
-    irFileChooser = std::make_unique<juce::FileChooser> ("Load IR File", juce::File(), "*.wav", true);
-    irFileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                [this] (const juce::FileChooser& chooser) { impulseResponseChosen (chooser.getResult()); });
+    dialogs->chooseResponseFile (*this, [editor = SafePointer<KelvornAudioProcessorEditor> (this)] (const juce::File& file)
+                                 {
+                                     if (editor != nullptr)
+                                         editor->impulseResponseChosen (file);
+                                 });
 }
 
 void KelvornAudioProcessorEditor::impulseResponseChosen (const juce::File& file)
 {
-    if (file != juce::File())
+    // Cancelled, or a file that cannot be read: what plays stays, and the menu says so again
+    // instead of "Load From File...".
+    if (file == juce::File())
     {
-        audioProcessor.loadImpulseResponse (file);
-        cabMenu.changeItemText (userCabinetItem, userCabinetItemText());
+        showCabinetThatPlays();
+        return;
     }
 
-    // Chosen or cancelled, the user's response is selected: the one loaded before, if any.
+    if (! audioProcessor.loadImpulseResponse (file))
+    {
+        showCabinetThatPlays();
+        dialogs->tell (*this, "Load IR File", "The file " + file.getFileName() + " could not be used as a cabinet response.");
+        return;
+    }
+
+    cabMenu.changeItemText (userCabinetItem, userCabinetItemText());
     cabMenu.setSelectedId (userCabinetItem, juce::sendNotificationAsync);
     setParameterFromEditor (ParameterIndex::cabinet, static_cast<float> (userCabinetItem - 1) * cabinetStep);
+}
+
+void KelvornAudioProcessorEditor::showCabinetThatPlays()
+{
+    cabMenu.setSelectedId (cabMenuIdFor (audioProcessor.parameters[ParameterIndex::cabinet]->getValue()), juce::dontSendNotification);
 }
 
 void KelvornAudioProcessorEditor::buttonClicked (juce::Button* button)
@@ -216,8 +231,14 @@ void KelvornAudioProcessorEditor::timerCallback()
     const float activity = static_cast<float> (audioProcessor.leftEngine->getActivityState()) * 0.5f;
     ledRightAnim->setValue (static_cast<double> (activity), juce::dontSendNotification);
 
+    // A preset, a host state or another editor can load a user response: its item names what is
+    // loaded. Reselecting below puts a changed name into the box when that item is shown.
+    const auto userItemText = userCabinetItemText();
+    if (cabMenu.getItemText (cabMenu.indexOfItemId (userCabinetItem)) != userItemText)
+        cabMenu.changeItemText (userCabinetItem, userItemText);
+
     ampMenu.setSelectedId (ampMenuIdFor (audioProcessor.parameters[ParameterIndex::ampMode]->getValue()), juce::dontSendNotification);
-    cabMenu.setSelectedId (cabMenuIdFor (audioProcessor.parameters[ParameterIndex::cabinet]->getValue()), juce::dontSendNotification);
+    showCabinetThatPlays();
 
     follow (*boostLevelSlider, ParameterIndex::boostLevel);
     follow (*blendSlider, ParameterIndex::blendLevel);

@@ -1,6 +1,7 @@
 #include "KelvornAudioProcessorEditor.h"
 
 #include "EditorResources.h"
+#include "PresetFolders.h"
 
 #include <array>
 
@@ -54,6 +55,7 @@ const MenuColours presetMenuColours { clear, clear, clear, white, white };
 KelvornAudioProcessorEditor::KelvornAudioProcessorEditor (KelvornAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       audioProcessor (p),
+      presetMenu ({ PresetFolders::listBanks, PresetFolders::listPresets }),
       shownPresetName (p.presetName.get())
 {
     const auto& dsp = audioProcessor.dspVersion;
@@ -268,6 +270,7 @@ KelvornAudioProcessorEditor::KelvornAudioProcessorEditor (KelvornAudioProcessor&
     presetMenu.setLookAndFeel (&editorLookAndFeel);
     setMenuColours (presetMenu, presetMenuColours);
     presetMenu.setTextWhenNothingSelected ("Default");
+    presetMenu.onChosenAgain = [this] { reloadShownPreset(); };
     lookUpShownPreset();
 
     struct IconButton
@@ -324,9 +327,14 @@ void KelvornAudioProcessorEditor::lookUpShownPreset()
     const bool freshInstance = audioProcessor.currentPresetIndex == 0.0f && audioProcessor.presetName.get().isEmpty();
     shownPresetName = freshInstance ? initPresetName : audioProcessor.presetName.get();
 
-    const auto index = presetMenu.positionOfName (shownPresetName);
+    // Exact: letter case counts. A name no listed file has (a preset saved outside the banks, a
+    // session from another machine) is shown as it is rather than as some other entry's.
+    const auto index = presetMenu.presetNames.indexOf (shownPresetName);
     audioProcessor.currentPresetIndex = static_cast<float> (index);
-    presetMenu.selectIndex (index);
+    if (index >= 0)
+        presetMenu.selectIndex (index);
+    else
+        presetMenu.showUnlisted (freshInstance ? juce::String() : shownPresetName); // no start-up preset was applied
 
     // The start-up preset's road shows its name plain.
     if (! freshInstance)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "KelvornAudioProcessor.h"
+#include "EditorDialogs.h"
 #include "OrvanelLookAndFeel.h"
-#include "PresetDialogs.h"
 #include "QX_Animation.h"
 #include "QX_ImageButton.h"
 #include "QX_Knob.h"
@@ -61,8 +61,8 @@ public:
 
     static constexpr int refreshIntervalMs = 50;
 
-    /** Replaces the save panel and OK/Cancel boxes the preset bar asks with (tests answer them). */
-    void setPresetDialogs (std::unique_ptr<PresetDialogs> dialogs);
+    /** Replaces the file panels and message boxes the editor asks with (tests answer them). */
+    void setDialogs (std::unique_ptr<EditorDialogs> dialogsToUse);
 
 private:
     /** The menu item of a normalised AMP or CAB value: the product in single precision, truncated. */
@@ -73,17 +73,22 @@ private:
     void showSmallSliderValue (juce::Slider* slider, const QX_NewFloatParameter& parameter);
     void chooseImpulseResponseFile();
     void impulseResponseChosen (const juce::File& file);
+    void showCabinetThatPlays();
     juce::String userCabinetItemText();
     void lookUpShownPreset();
 
     // The preset bar's handlers (EditorPresetBar.cpp).
     void presetMenuChanged();
     void presetBarButtonClicked (juce::Button* button);
+    void stepTo (int index);
+    void reloadShownPreset();
+    bool loadPresetClearingMark (const juce::File& file);
+    juce::File presetSaveStart() const;
     void askForPresetFileToSave();
     void presetFileChosen (const juce::File& chosen);
     void savePreset (const juce::File& file);
     void askToDeletePreset();
-    void presetDeleted (int deletedIndex);
+    void deletePreset (const juce::File& file, int index);
     void askToResetPreset();
     void resetPreset();
 
@@ -108,11 +113,9 @@ private:
     int faceOffsetX = 20;
     juce::String shownPresetName;
 
-    // The open "Load IR File" panel and the preset bar's questions. Declared last so they go first:
-    // a panel still open when the editor closes is dismissed without calling back into what is
-    // already gone.
-    std::unique_ptr<juce::FileChooser> irFileChooser;
-    std::unique_ptr<PresetDialogs> presetDialogs = std::make_unique<NativePresetDialogs>();
+    // The file panels and message boxes. Declared last so they go first: a panel still open when
+    // the editor closes is dismissed without calling back into what is already gone.
+    std::unique_ptr<EditorDialogs> dialogs = std::make_unique<NativeEditorDialogs>();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvornAudioProcessorEditor)
 };

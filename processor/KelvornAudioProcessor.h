@@ -78,8 +78,8 @@ public:
     /** Reads the first channel of a user response file (on the caller's thread, which is never
         the audio thread) and has it prepared for both engines, which receive it at a block
         boundary. A missing file, a folder, a file that is not a regular file or one no registered
-        format reads changes nothing. Does not touch CAB or the cabinet switch. */
-    void loadImpulseResponse (const juce::File& file);
+        format reads changes nothing and gives false. Does not touch CAB or the cabinet switch. */
+    bool loadImpulseResponse (const juce::File& file);
 
     /** userIrPath, copied under the response lock: a load on another thread writes it. */
     juce::String getUserIrPath() const;
@@ -114,8 +114,9 @@ public:
         another tag only marks that a state arrived (before the first preparation or not). */
     void applyPresetXml (const juce::XmlElement& record);
 
-    /** Applies the preset file when it parses to a record with the preset tag; else nothing. */
-    void loadPresetFile (const juce::File& file);
+    /** Applies the preset file when it parses to a record with the preset tag; else nothing, and
+        false. */
+    bool loadPresetFile (const juce::File& file);
 
     /** Writes the current state as a preset file (declaration, empty line, the record wrapped
         after 60 characters, CR LF) through a temporary file beside it. False when it failed. */

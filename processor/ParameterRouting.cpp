@@ -189,9 +189,9 @@ bool KelvornAudioProcessor::readCabinetChoice (int choice, PreparedCabinet& resp
     });
 }
 
-void KelvornAudioProcessor::loadImpulseResponse (const juce::File& file)
+bool KelvornAudioProcessor::loadImpulseResponse (const juce::File& file)
 {
-    readImpulseResponseFile (file, [this] (const float* samples, int length, double rate)
+    return readImpulseResponseFile (file, [this] (const float* samples, int length, double rate)
     {
         cabinetLoader->requestSamples (samples, length, rate);
     });

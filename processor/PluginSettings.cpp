@@ -1,6 +1,7 @@
 #include "PluginSettings.h"
 
 #include "SafeXmlParsing.h"
+#include "SafeXmlWriting.h"
 
 #include <cstdlib>
 #include <limits>
@@ -100,6 +101,7 @@ void PluginSettings::writeSettingsFile()
     if (! juce::File::isAbsolutePath (target))
         return;
 
-    // Replaces the file through a temporary one beside it; with the folder missing this simply fails.
-    xml.writeTo (juce::File (target), {});
+    // Whole or not at all: a short write must not replace the user's paths with a broken file. With
+    // the folder missing this simply fails, and the values read stay in use either way.
+    SafeXmlWriting::writeFile (xml, juce::File (target));
 }

@@ -3,6 +3,7 @@
 
 #include "KelvornAudioProcessor.h"
 #include "SafeXmlParsing.h"
+#include "SafeXmlWriting.h"
 
 #include <cmath>
 #include <limits>
@@ -114,34 +115,21 @@ void KelvornAudioProcessor::applyPresetXml (const juce::XmlElement& record)
     ampSwitch->setValueNotifyingHost (valueOf (record, PresetRecord::attributeName (*ampSwitch), ampSwitch->getDefaultValue()));
 }
 
-void KelvornAudioProcessor::loadPresetFile (const juce::File& file)
+bool KelvornAudioProcessor::loadPresetFile (const juce::File& file)
 {
-    if (const auto record = SafeXmlParsing::parseFile (file))
-        if (record->getTagName().equalsIgnoreCase (PresetRecord::tagName))
-            applyPresetXml (*record);
+    const auto record = SafeXmlParsing::parseFile (file);
+    if (record == nullptr || ! record->getTagName().equalsIgnoreCase (PresetRecord::tagName))
+        return false;
+
+    applyPresetXml (*record);
+    return true;
 }
 
 bool KelvornAudioProcessor::writePresetFile (const juce::File& file) const
 {
     juce::XmlElement record (PresetRecord::tagName);
     writePresetXml (record);
-    const auto text = record.toString ({}); // JUCE's default text form: CR LF, wrapped after 60 characters
-    const auto size = text.getNumBytesAsUTF8();
-
-    // As XmlElement::writeTo does, through a temporary file beside the target, but that would take
-    // a short write (a full disk, a file-size limit) for success and replace a good preset with
-    // the truncated text: the target is replaced only once the whole text is in the temporary file.
-    juce::TemporaryFile temporary (file);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk() || ! out.write (text.toRawUTF8(), size))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temporary.getFile().getSize() == static_cast<juce::int64> (size) && temporary.overwriteTargetFileWithTemporary();
+    return SafeXmlWriting::writeFile (record, file);
 }
 
 void KelvornAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

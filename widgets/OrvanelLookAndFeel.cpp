@@ -37,4 +37,26 @@ void OrvanelLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label&
     label.setBounds (1, 0, box.getWidth() - 1, box.getHeight() - 1);
     label.setFont (getComboBoxFont (box));
 }
+
+void OrvanelLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    if (dynamic_cast<juce::ComboBox*> (label.getParentComponent()) == nullptr || label.isBeingEdited())
+    {
+        juce::LookAndFeel_V4::drawLabel (g, label);
+        return;
+    }
+
+    // A box taller than two lines of its font would wrap a long name into two cramped lines that
+    // read like two entries; a line break inside a file name would do the same.
+    const auto text = label.getText().replaceCharacters ("\r\n", "  ");
+    const auto alpha = label.isEnabled() ? 1.0f : 0.5f;
+    const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+    g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
+    g.setFont (getLabelFont (label));
+    g.drawFittedText (text, area, label.getJustificationType(), 1, label.getMinimumHorizontalScale());
+    g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
+    g.drawRect (label.getLocalBounds());
+}
 } // namespace velquor

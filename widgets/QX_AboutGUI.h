@@ -4,11 +4,11 @@
 
 namespace velquor
 {
-/** The about panel: the about logo, the product name, the version line, the about text, the
-    rights notice and a close button that hides the panel's parent, the overlay.
+/** The small panel in the middle of the about overlay: logo, product name, versions, a scrolling
+    text and the maker's notice, with a button that hides the overlay around it.
 
-    The editor fills in the texts that depend on the processor (the version line with the engine's
-    version, and the about text), so those children are public. */
+    The versions and the text come from the editor, which knows the processor; hence the public
+    children. */
 class QX_AboutGUI final : public juce::Component,
                           public juce::Button::Listener
 {

@@ -5,7 +5,8 @@
 namespace velquor
 {
 /** A slider drawn as one frame of a film strip: the rotary knobs and the three-position switches of
-    the face. Mouse handling is the framework slider's own; the owner sets style, range and interval. */
+    the face. This class only paints: presses, drags, double-clicks and the wheel act as on any
+    juce::Slider, with the style, range and steps its owner chose. */
 class QX_Knob : public juce::Slider
 {
 public:

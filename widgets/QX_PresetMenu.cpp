@@ -1,7 +1,5 @@
 #include "QX_PresetMenu.h"
 
-#include "PresetFolders.h"
-
 #include <filesystem>
 
 namespace velquor
@@ -17,6 +15,11 @@ juce::String realPath (const juce::File& folder)
     return error ? folder.getFullPathName() : juce::String (resolved.string());
 }
 } // namespace
+
+QX_PresetMenu::QX_PresetMenu (Listing listingToUse)
+    : listing (std::move (listingToUse))
+{
+}
 
 QX_PresetMenu::~QX_PresetMenu() = default;
 
@@ -35,7 +38,27 @@ void QX_PresetMenu::setPresetFolder (const juce::String& folder)
 void QX_PresetMenu::setModified (bool flag)
 {
     modified = flag;
-    setText (nameAt (currentIndex) + (flag ? "*" : ""), juce::sendNotificationAsync);
+    auto name = shownName();
+    if (flag && name.isEmpty())
+        name = getTextWhenNothingSelected();
+    setText (name + (flag ? "*" : ""), juce::sendNotificationAsync);
+}
+
+void QX_PresetMenu::showUnlisted (const juce::String& name)
+{
+    currentIndex = -1;
+    unlistedName = name;
+    setText (name, juce::sendNotificationAsync);
+}
+
+juce::String QX_PresetMenu::shownName() const
+{
+    return hasListedPreset() ? nameAt (currentIndex) : unlistedName;
+}
+
+bool QX_PresetMenu::hasListedPreset() const
+{
+    return juce::isPositiveAndBelow (currentIndex, presetFiles.size());
 }
 
 juce::String QX_PresetMenu::nameAt (int index) const
@@ -43,15 +66,10 @@ juce::String QX_PresetMenu::nameAt (int index) const
     return presetNames[index]; // StringArray gives an empty text outside its range
 }
 
-int QX_PresetMenu::positionOfName (const juce::String& name) const
-{
-    const auto found = presetNames.indexOf (name); // exact: letter case counts
-    return found >= 0 ? found : 1;
-}
-
 void QX_PresetMenu::selectIndex (int index)
 {
     currentIndex = index;
+    unlistedName.clear();
     setText (nameAt (index), juce::sendNotificationAsync);
 }
 
@@ -76,7 +94,10 @@ void QX_PresetMenu::addFolderToMenu (juce::PopupMenu& menu, juce::String folder)
 void QX_PresetMenu::addFolderToMenu (juce::PopupMenu& menu, const juce::File& folder, juce::StringArray& visited)
 {
     // Presets lying directly in `folder` are skipped: only its sub-folders hold listed presets.
-    for (const auto& bank : PresetFolders::listBanks (folder))
+    if (listing.folders == nullptr || listing.presets == nullptr)
+        return;
+
+    for (const auto& bank : listing.folders (folder))
     {
         const auto bankPath = realPath (bank);
         if (visited.size() >= maxFolders || visited.contains (bankPath))
@@ -84,7 +105,7 @@ void QX_PresetMenu::addFolderToMenu (juce::PopupMenu& menu, const juce::File& fo
         visited.add (bankPath);
 
         juce::PopupMenu bankMenu;
-        for (const auto& preset : PresetFolders::listPresets (bank))
+        for (const auto& preset : listing.presets (bank))
         {
             if (presetFiles.size() >= maxPresets)
                 break;
@@ -127,7 +148,12 @@ void QX_PresetMenu::presetMenuChosen (int result, QX_PresetMenu* box)
 
     box->hidePopup();
 
-    if (result != 0)
-        box->selectIndex (result - 1);
+    if (result == 0)
+        return;
+
+    const bool again = result - 1 == box->currentIndex && box->hasListedPreset();
+    box->selectIndex (result - 1);
+    if (again && box->onChosenAgain != nullptr)
+        box->onChosenAgain();
 }
 } // namespace velquor

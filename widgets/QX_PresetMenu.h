@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace velquor
 {
 /** The preset box: a combo box without items whose text is the current preset's name (with "*"
@@ -10,11 +12,19 @@ namespace velquor
 
     The box keeps its presets in two parallel lists in menu order; popup item i + 1 stands for entry
     i. Setting the text with asynchronous notification tells the listener (the editor) only when the
-    text really changes, which is what makes choosing the shown preset again load nothing. */
+    text really changes; a choice of the entry already shown is told through onChosenAgain. */
 class QX_PresetMenu : public juce::ComboBox
 {
 public:
-    QX_PresetMenu() = default;
+    /** How the box reads the tree, in the order it shows it: the folders directly inside a folder
+        (the banks, and the banks inside them) and the preset files directly inside a bank. */
+    struct Listing
+    {
+        std::function<juce::Array<juce::File> (const juce::File& folder)> folders;
+        std::function<juce::Array<juce::File> (const juce::File& bank)> presets;
+    };
+
+    explicit QX_PresetMenu (Listing listingToUse);
     ~QX_PresetMenu() override;
 
     /** The box takes no keys: arrows and return neither step nor open the menu. */
@@ -26,8 +36,15 @@ public:
     /** Remembers the presets folder and rebuilds the lists. The shown text and currentIndex stay. */
     void setPresetFolder (const juce::String& folder);
 
-    /** Shows the current preset's name, with "*" appended when `flag` is set. */
+    /** Shows the current preset's name (the listed one, else the unlisted one), with "*" appended
+        when `flag` is set. With no name at all the mark goes behind the text shown for nothing
+        selected, so a lone "*" never stands in the box. */
     void setModified (bool flag);
+
+    /** Shows a preset that is not in the lists (saved outside the banks, or restored by a name no
+        file has) under its own name, at no position: currentIndex becomes -1, so stepping starts
+        from either end of the list. Notifies asynchronously when the text changes. */
+    void showUnlisted (const juce::String& name);
 
     /** Adds one sub-menu per folder inside `folder`, in natural order: the folder's presets, then
         its own folders as nested sub-menus. Appends each preset to the lists with the id that is
@@ -44,18 +61,22 @@ public:
     /** presetNames[index], or an empty text when index lies outside the list. */
     juce::String nameAt (int index) const;
 
-    /** The first position whose name is exactly `name` (letter case included), or 1, the second
-        entry, when there is none. */
-    int positionOfName (const juce::String& name) const;
-
     /** currentIndex = index, then its name as the shown text, notifying asynchronously. */
     void selectIndex (int index);
+
+    /** Whether currentIndex names an entry of the lists. */
+    bool hasListedPreset() const;
+
+    /** Called when the popup's choice is the entry already at currentIndex: the shown text may not
+        change then, so no change notification would say that the user asked for it. */
+    std::function<void()> onChosenAgain;
 
     int currentIndex = 1;
     juce::String presetFolder;
     juce::Array<juce::File> presetFiles;
     juce::StringArray presetNames;
     bool modified = false;
+    juce::String unlistedName; // shown while currentIndex lies outside the lists
 
     /** A crafted tree must not make the popup unusable or the scan endless: past these many bank
         folders, or presets, no more are listed. */
@@ -66,6 +87,9 @@ private:
     /** Empties the lists and lists presetFolder into `menu`. */
     void scan (juce::PopupMenu& menu);
     void addFolderToMenu (juce::PopupMenu& menu, const juce::File& folder, juce::StringArray& visited);
+    juce::String shownName() const;
+
+    Listing listing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QX_PresetMenu)
 };

@@ -52,7 +52,8 @@ void QX_TextButton::QX_TextButtonLAF::drawButtonText (juce::Graphics& g, juce::T
                                                   : juce::TextButton::textColourOffId;
     g.setColour (button.findColour (colourId).withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
 
-    // Centred in the top-left 98 % of the button, which sits the glyph a hair above and left of centre.
+    // The box the glyph is centred in is a fiftieth narrower and shorter than the button and starts at
+    // its corner, so the icon lands a pixel or so up and left of the middle.
     const auto textWidth = static_cast<int> (static_cast<float> (button.getWidth()) * 0.98f);
     const auto textHeight = static_cast<int> (static_cast<float> (button.getHeight()) * 0.98f);
     g.drawText (button.getButtonText(), 0, 0, textWidth, textHeight, juce::Justification::centred, true);
@@ -68,7 +69,7 @@ QX_TextButton::QX_TextButton (juce::Colour textColourOff, juce::Colour textColou
 
 QX_TextButton::~QX_TextButton()
 {
-    // A look-and-feel must not die while a component still refers to it.
+    // buttonLAF goes right after this body; the button must stop pointing at it first.
     setLookAndFeel (nullptr);
 }
 

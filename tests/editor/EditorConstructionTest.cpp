@@ -3,18 +3,6 @@
 namespace
 {
 using Lines = std::vector<std::string>;
-
-/** A short mono response the processor can load as the user's file. */
-juce::File writeUserResponse (const TemporaryFolder& folder, const juce::String& name)
-{
-    juce::AudioBuffer<float> response (1, 64);
-    response.clear();
-    response.setSample (0, 0, 1.0f);
-    response.setSample (0, 5, 0.5f);
-    const auto file = folder.file (name);
-    EXPECT_TRUE (writeWav (file, response, 48000.0, 32));
-    return file;
-}
 } // namespace
 
 using EditorConstruction = EditorFixture;

@@ -51,6 +51,23 @@ protected:
         dispatchMessagesFor (100);
     }
 
+    /** Selects a file of the documents folder in JUCE's panel. */
+    void selectInPanel (juce::FileChooserDialogBox& dialog, const juce::String& name)
+    {
+        auto* browser = findInside<juce::FileBrowserComponent> (dialog);
+        ASSERT_NE (browser, nullptr);
+
+        // The folder is listed on a background thread: select once the file shows up.
+        browser->setRoot (documents.get());
+        const auto start = juce::Time::getMillisecondCounter();
+        while (browser->getSelectedFile (0) != documents.file (name) && juce::Time::getMillisecondCounter() - start < 5000)
+        {
+            browser->setFileName (name);
+            dispatchMessagesFor (20);
+        }
+        ASSERT_EQ (browser->getSelectedFile (0), documents.file (name));
+    }
+
     DesktopWindow window;
 };
 
@@ -79,18 +96,7 @@ TEST_F (ResponsePanel, ChoosingAResponseFileLoadsItAndSelectsTheUserCabinet)
     auto* dialog = openChooser();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getName(), "Load IR File");
-    auto* browser = findInside<juce::FileBrowserComponent> (*dialog);
-    ASSERT_NE (browser, nullptr);
-
-    // The folder is listed on a background thread: select once the file shows up.
-    browser->setRoot (documents.get());
-    const auto start = juce::Time::getMillisecondCounter();
-    while (browser->getSelectedFile (0) != documents.file ("Room.wav") && juce::Time::getMillisecondCounter() - start < 5000)
-    {
-        browser->setFileName ("Room.wav");
-        dispatchMessagesFor (20);
-    }
-    ASSERT_EQ (browser->getSelectedFile (0), documents.file ("Room.wav"));
+    selectInPanel (*dialog, "Room.wav");
     EXPECT_TRUE (host.changes.empty()) << "nothing happens while the panel is open";
 
     dialog->exitModalState (1); // "Open"
@@ -106,23 +112,48 @@ TEST_F (ResponsePanel, ChoosingAResponseFileLoadsItAndSelectsTheUserCabinet)
     EXPECT_FALSE (processor.presetModified);
 }
 
-TEST_F (ResponsePanel, CancellingTheResponseFileStillSelectsTheUserCabinet)
+TEST_F (ResponsePanel, CancelOrAFileThatCannotBeReadKeepsTheCabinet)
 {
+    ASSERT_TRUE (documents.file ("Broken.wav").replaceWithText ("RIFF, but no audio in here"));
     openInWindow();
-    automate (ParameterIndex::cabinet, 0.0f);
-    chooseLoadFromFile();
-    auto* dialog = openChooser();
-    ASSERT_NE (dialog, nullptr);
 
-    dialog->exitModalState (0); // "Cancel"
-    dispatchMessagesFor (100);
+    struct Case { const char* what; const char* file; };
+    for (const auto& c : { Case { "cancelled", nullptr }, Case { "unreadable", "Broken.wav" } })
+    {
+        SCOPED_TRACE (c.what);
+        automate (ParameterIndex::cabinet, 1.0f / 7.0f);
+        editor->timerCallback();
+        listenAsHost();
+        chooseLoadFromFile();
+        auto* dialog = openChooser();
+        ASSERT_NE (dialog, nullptr);
+        if (c.file != nullptr)
+            selectInPanel (*dialog, c.file);
 
-    auto& cabMenu = child<juce::ComboBox> ("cabMenu");
-    EXPECT_EQ (cabMenu.getSelectedId(), 7);
-    EXPECT_EQ (cabMenu.getText(), "- Empty -");
-    EXPECT_EQ (parameter (ParameterIndex::cabinet).getValue(), userCabinetValue);
-    EXPECT_EQ (processor.irName, "");
-    EXPECT_EQ (openModalComponents(), 0);
+        dialog->exitModalState (c.file != nullptr ? 1 : 0); // "Open" or "Cancel"
+        dispatchMessagesFor (100);
+
+        auto& cabMenu = child<juce::ComboBox> ("cabMenu");
+        EXPECT_EQ (cabMenu.getSelectedId(), 2);
+        EXPECT_EQ (cabMenu.getText(), "1x15");
+        EXPECT_EQ (parameter (ParameterIndex::cabinet).getValue(), 1.0f / 7.0f);
+        EXPECT_EQ (host.changesOf (ParameterIndex::cabinet), 0);
+        EXPECT_EQ (processor.irName, "");
+        processor.removeListener (&host);
+
+        // The unreadable file is reported; nothing is said after a cancel.
+        auto* message = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        if (c.file == nullptr)
+        {
+            EXPECT_EQ (openModalComponents(), 0);
+            continue;
+        }
+        ASSERT_NE (message, nullptr) << "the player is told";
+        EXPECT_EQ (message->getName(), "Load IR File");
+        message->triggerButtonClick ("OK");
+        dispatchMessagesFor (100);
+        EXPECT_EQ (openModalComponents(), 0);
+    }
 }
 
 TEST_F (ResponsePanel, ClosingTheEditorWhileTheResponsePanelIsOpenDismissesIt)

@@ -3,6 +3,7 @@
 #include "EditorResources.h"
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -263,4 +264,123 @@ TEST_F (EditorRouting, TheLogoMenuReturnsToNoSelectionAfterEveryChoice)
     EXPECT_EQ (logoMenu.getText(), "");
     EXPECT_FALSE (aboutOverlay().isVisible());
     EXPECT_TRUE (host.changes.empty());
+}
+
+TEST_F (EditorRouting, TheUserCabinetItemNamesTheResponseThatIsLoaded)
+{
+    openEditor();
+    editor->timerCallback();
+    auto& cabMenu = child<juce::ComboBox> ("cabMenu");
+    ASSERT_EQ (cabMenu.getItemText (cabMenu.indexOfItemId (7)), "- Empty -");
+
+    // A record that loads the response and selects the user cabinet at the recorded switch position.
+    const auto recordNaming = [] (const juce::File& response)
+    {
+        juce::XmlElement record ("Kelvorn_Preset");
+        record.setAttribute ("irFilePath", response.getFullPathName());
+        record.setAttribute ("AmpToggle", 1.0);
+        record.setAttribute ("ampCab_amp2", 0.5);
+        record.setAttribute ("ampCab_cab2", static_cast<double> (6.0f * cabinetStep));
+        return record;
+    };
+
+    struct Case { const char* name; std::function<void (const juce::File&)> load; };
+    const Case cases[] {
+        { "Preset Cab", [&] (const juce::File& response)
+          {
+              const auto preset = documents.file ("Preset.ovpreset");
+              ASSERT_TRUE (recordNaming (response).writeTo (preset));
+              ASSERT_TRUE (processor.loadPresetFile (preset));
+          } },
+        { "State Cab", [&] (const juce::File& response)
+          {
+              juce::MemoryBlock state;
+              juce::AudioProcessor::copyXmlToBinary (recordNaming (response), state);
+              processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+          } },
+        { "Loaded Cab", [&] (const juce::File& response) { ASSERT_TRUE (processor.loadImpulseResponse (response)); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.load (writeUserResponse (documents, juce::String (c.name) + ".wav"));
+        automate (ParameterIndex::cabinet, 6.0f * cabinetStep);
+        editor->timerCallback();
+        EXPECT_EQ (cabMenu.getItemText (cabMenu.indexOfItemId (7)), c.name);
+        EXPECT_EQ (cabMenu.getSelectedId(), 7);
+        EXPECT_EQ (cabMenu.getText(), c.name);
+    }
+}
+
+TEST_F (EditorRouting, LoadFromFileChangesTheCabinetOnlyForAFileThatLoads)
+{
+    struct Start { const char* what; bool userResponse; float cab; int id; };
+    struct Answer { const char* what; const char* file; bool readable; };
+    for (const auto& start : { Start { "1x15", false, cabinetStep, 2 }, Start { "8x10 SVT after a user response", true, 5.0f * cabinetStep, 6 } })
+    {
+        for (const auto& answer : { Answer { "cancelled", nullptr, false }, Answer { "unreadable", "Broken.wav", false },
+                                    Answer { "readable", "Good.wav", true } })
+        {
+            SCOPED_TRACE (juce::String (start.what) + ", " + answer.what);
+            editor.reset();
+            processor.removeListener (&host);
+            host.changes.clear();
+            if (start.userResponse)
+            {
+                ASSERT_TRUE (processor.loadImpulseResponse (writeUserResponse (documents, "Old.wav")));
+            }
+            automate (ParameterIndex::cabinet, start.cab);
+            openEditor();
+            auto scripted = std::make_unique<ScriptedDialogs>();
+            auto& dialogs = *scripted;
+            editor->setDialogs (std::move (scripted));
+            const auto irNameBefore = processor.irName;
+            const auto pathBefore = processor.getUserIrPath();
+            listenAsHost();
+
+            auto& cabMenu = child<juce::ComboBox> ("cabMenu");
+            cabMenu.setSelectedId (999, juce::sendNotificationSync);
+            ASSERT_TRUE (dialogs.openResponse != nullptr);
+
+            juce::File chosen;
+            if (answer.file != nullptr)
+            {
+                chosen = answer.readable ? writeUserResponse (documents, answer.file) : documents.file (answer.file);
+                if (! answer.readable)
+                {
+                    ASSERT_TRUE (chosen.replaceWithText ("RIFF, but no audio in here"));
+                }
+            }
+            dialogs.openResponse (chosen);
+            dispatchPendingMessages();
+
+            if (answer.readable)
+            {
+                EXPECT_EQ (cabMenu.getSelectedId(), 7);
+                EXPECT_EQ (cabMenu.getText(), "Good");
+                EXPECT_EQ (parameter (ParameterIndex::cabinet).getValue(), 6.0f * cabinetStep);
+                EXPECT_EQ (processor.irName, "Good");
+                EXPECT_TRUE (dialogs.messages.empty());
+                continue;
+            }
+
+            // What plays stays, and the menu shows it.
+            EXPECT_EQ (cabMenu.getSelectedId(), start.id);
+            EXPECT_EQ (parameter (ParameterIndex::cabinet).getValue(), start.cab);
+            EXPECT_EQ (host.changesOf (ParameterIndex::cabinet), 0);
+            EXPECT_EQ (processor.irName, irNameBefore);
+            EXPECT_EQ (processor.getUserIrPath(), pathBefore);
+            if (answer.file == nullptr)
+            {
+                EXPECT_TRUE (dialogs.messages.empty());
+            }
+            else
+            {
+                ASSERT_EQ (dialogs.messages.size(), 1u);
+                EXPECT_EQ (dialogs.messages[0].title, "Load IR File");
+                EXPECT_EQ (dialogs.messages[0].message, "The file Broken.wav could not be used as a cabinet response.");
+            }
+        }
+    }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,60 @@ private:
     std::unique_ptr<KelvornInterface> real { createEngine() };
     std::atomic<int>& activity;
     const DspVersion version;
+};
+
+/** A short response file in `folder`, as a user's cabinet recording. */
+inline juce::File writeUserResponse (const TemporaryFolder& folder, const juce::String& name)
+{
+    juce::AudioBuffer<float> response (1, 64);
+    response.clear();
+    response.setSample (0, 0, 1.0f);
+    response.setSample (0, 5, 0.5f);
+    const auto file = folder.file (name);
+    EXPECT_TRUE (writeWav (file, response, 48000.0, 32));
+    return file;
+}
+
+/** Dialogs answered by the test: each question waits in here until the test answers it. */
+struct ScriptedDialogs final : EditorDialogs
+{
+    struct Question
+    {
+        juce::String title, message;
+        std::function<void (bool)> answer;
+    };
+
+    struct Message
+    {
+        juce::String title, message;
+    };
+
+    void chooseSaveFile (juce::Component&, const juce::File& start, std::function<void (const juce::File&)> chosen) override
+    {
+        saveStart = start;
+        save = std::move (chosen);
+    }
+
+    void chooseResponseFile (juce::Component&, std::function<void (const juce::File&)> chosen) override
+    {
+        openResponse = std::move (chosen);
+    }
+
+    void confirm (juce::Component&, const juce::String& title, const juce::String& message, std::function<void (bool)> answered) override
+    {
+        questions.push_back ({ title, message, std::move (answered) });
+    }
+
+    void tell (juce::Component&, const juce::String& title, const juce::String& message) override
+    {
+        messages.push_back ({ title, message });
+    }
+
+    juce::File saveStart;
+    std::function<void (const juce::File&)> save;
+    std::function<void (const juce::File&)> openResponse;
+    std::vector<Question> questions;
+    std::vector<Message> messages;
 };
 
 /** What the host hears from the processor: value changes and gesture brackets. */

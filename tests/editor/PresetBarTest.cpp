@@ -1,5 +1,4 @@
-#include "KelvornAudioProcessorEditor.h"
-#include "PresetDialogs.h"
+#include "EditorTestSupport.h"
 
 #include "../processor/PresetTestSupport.h"
 #include "DesktopWindow.h"
@@ -7,34 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 
 namespace
 {
-/** Dialogs answered by the test: each question waits in here until the test answers it. */
-struct ScriptedDialogs final : PresetDialogs
-{
-    struct Question
-    {
-        juce::String title, message;
-        std::function<void (bool)> answer;
-    };
-
-    void chooseSaveFile (juce::Component&, const juce::File& start, std::function<void (const juce::File&)> chosen) override
-    {
-        saveStart = start;
-        save = std::move (chosen);
-    }
-
-    void confirm (juce::Component&, const juce::String& title, const juce::String& message, std::function<void (bool)> answered) override
-    {
-        questions.push_back ({ title, message, std::move (answered) });
-    }
-
-    juce::File saveStart;
-    std::function<void (const juce::File&)> save;
-    std::vector<Question> questions;
-};
-
 /** What the preset bar may change, compared whole. */
 struct BarState
 {
@@ -76,13 +53,14 @@ public: // the case tables' actions call these
         editor = std::make_unique<KelvornAudioProcessorEditor> (*processor);
         auto scripted = std::make_unique<ScriptedDialogs>();
         dialogs = scripted.get();
-        editor->setPresetDialogs (std::move (scripted));
+        editor->setDialogs (std::move (scripted));
         dispatchPendingMessages();
     }
 
     /** A fresh instance whose editor shows the first preset, then the user turns the gain knob. */
     void openOnFirstPresetAndTurnGain()
     {
+        editor.reset();
         processor.reset();
         open();
         box().selectIndex (0);
@@ -152,9 +130,9 @@ public: // the case tables' actions call these
     float turnedGain = 0.0f;
 };
 
-TEST_F (PresetBarTest, WithOnePresetStepsAndTheShownPresetAgainLoadNothingAndDropTheMark)
+TEST_F (PresetBarTest, ChoosingOrSteppingToTheShownPresetReloadsIt)
 {
-    writePreset ("Bank/00 - INIT.ovpreset", 0.1f);
+    const auto init = writePreset ("Bank/00 - INIT.ovpreset", 0.1f);
 
     struct Case { const char* name; std::function<void (PresetBarTest&)> act; };
     const Case cases[] { { "previous", [] (PresetBarTest& t) { t.click ("fxprevButton"); } },
@@ -163,6 +141,7 @@ TEST_F (PresetBarTest, WithOnePresetStepsAndTheShownPresetAgainLoadNothingAndDro
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        editor.reset();
         processor.reset();
         open();
         ASSERT_EQ (box().getText(), "00 - INIT");
@@ -175,10 +154,30 @@ TEST_F (PresetBarTest, WithOnePresetStepsAndTheShownPresetAgainLoadNothingAndDro
         c.act (*this);
         EXPECT_EQ (box().currentIndex, 0);
         EXPECT_EQ (box().getText(), "00 - INIT");
-        EXPECT_EQ (gain(), turnedGain) << "nothing loaded";
-        EXPECT_TRUE (processor->presetModified);
-        EXPECT_EQ (processor->currentPresetFile, "");
+        EXPECT_FLOAT_EQ (gain(), 0.1f) << "reloaded: the shown name without the mark is what plays";
+        EXPECT_FALSE (processor->presetModified);
+        EXPECT_EQ (processor->currentPresetFile, init.getFullPathName());
+
+        // The editor opened again shows the same.
+        open();
+        EXPECT_EQ (box().getText(), "00 - INIT");
     }
+}
+
+TEST_F (PresetBarTest, LoadingAnotherPresetDropsTheMarkForGood)
+{
+    writePreset ("Bank/a.ovpreset", 0.1f);
+    writePreset ("Bank/b.ovpreset", 0.2f);
+    openOnFirstPresetAndTurnGain();
+    ASSERT_EQ (box().getText(), "a*");
+
+    click ("fxnextButton");
+    EXPECT_EQ (box().getText(), "b");
+    EXPECT_FLOAT_EQ (gain(), 0.2f);
+    EXPECT_FALSE (processor->presetModified);
+
+    open();
+    EXPECT_EQ (box().getText(), "b") << "no mark comes back when the editor opens again " << processor->presetName.get() << " " << processor->currentPresetIndex.load() << box().currentIndex;
 }
 
 TEST_F (PresetBarTest, WithNoPresetStepsMoveTheIndexOnlyAndShowDefault)
@@ -210,12 +209,15 @@ TEST_F (PresetBarTest, SameNameInAnotherBankLoadsNothing)
     writePreset ("A/same.ovpreset", 0.2f);
     writePreset ("B/same.ovpreset", 0.3f);
     open();
-    ASSERT_EQ (box().currentIndex, 1) << "no start-up preset: the second entry";
+    velquor::QX_PresetMenu::presetMenuChosen (2, &box());
+    dispatchPendingMessages();
+    ASSERT_EQ (box().currentIndex, 1);
     ASSERT_EQ (box().getText(), "same");
+    ASSERT_FLOAT_EQ (gain(), 0.2f);
 
     click ("fxnextButton");
     EXPECT_EQ (box().currentIndex, 2);
-    EXPECT_FLOAT_EQ (gain(), 0.5f) << "the default, nothing loaded";
+    EXPECT_FLOAT_EQ (gain(), 0.2f) << "nothing loaded";
     EXPECT_FLOAT_EQ (processor->currentPresetIndex, 1.0f);
 
     click ("fxnextButton");
@@ -242,6 +244,7 @@ TEST_F (PresetBarTest, DeletingSelectsThePresetBeforeOrTheLast)
         tree.presets().deleteRecursively();
         for (int i = 0; i < c.presets.size(); ++i)
             writePreset ("Bank/" + c.presets[i] + ".ovpreset", 0.1f * static_cast<float> (i + 1));
+        editor.reset();
         processor.reset();
         open();
         box().selectIndex (c.deleted);
@@ -265,16 +268,35 @@ TEST_F (PresetBarTest, DeletingSelectsThePresetBeforeOrTheLast)
     }
 }
 
-TEST_F (PresetBarTest, SavingWritesThePresetAndSelectsItByName)
+TEST_F (PresetBarTest, DeletingAPresetAlreadyGoneSaysSoAndLoadsNothing)
 {
-    // A negative gain stands for the value the knob was turned to.
-    struct Case { const char* name; const char* chosen; const char* written; int selected; const char* text; float gain; };
+    const auto a = writePreset ("Bank/a.ovpreset", 0.1f);
+    writePreset ("Bank/b.ovpreset", 0.2f);
+    openOnFirstPresetAndTurnGain();
+
+    click ("fxdelButton");
+    ASSERT_EQ (dialogs->questions.size(), 1u);
+    ASSERT_TRUE (a.deleteFile()); // removed by another program meanwhile
+    const auto before = state();
+    answerLastQuestion (true);
+
+    EXPECT_TRUE (state() == before) << "nothing selected or loaded";
+    ASSERT_EQ (dialogs->messages.size(), 1u);
+    EXPECT_EQ (dialogs->messages[0].title, "Delete preset");
+    EXPECT_EQ (dialogs->messages[0].message, "The preset was not deleted: " + a.getFullPathName() + " could not be removed.");
+}
+
+TEST_F (PresetBarTest, SavingWritesThePresetShowsItAndLoadsNothing)
+{
+    // Outside the banks the preset is not listed: the box shows its name at no position.
+    struct Case { const char* name; const char* chosen; const char* written; int selected; const char* text; };
     const Case cases[] {
-        { "into a bank", "Orvanel/Presets/Kelvorn/Bank/b.ovpreset", "Orvanel/Presets/Kelvorn/Bank/b.ovpreset", 1, "b", -1.0f },
-        { "over the shown one", "Orvanel/Presets/Kelvorn/Bank/a.ovpreset", "Orvanel/Presets/Kelvorn/Bank/a.ovpreset", 0, "a", -1.0f },
-        { "without the ending", "Orvanel/Presets/Kelvorn/Bank/b", "Orvanel/Presets/Kelvorn/Bank/b.ovpreset", 1, "b", -1.0f },
-        // Not in a bank: the second entry is selected and, its name being another, loaded.
-        { "outside the banks", "Elsewhere/x.ovpreset", "Elsewhere/x.ovpreset", 1, "c", 0.3f },
+        { "into a bank", "Orvanel/Presets/Kelvorn/Bank/b.ovpreset", "Orvanel/Presets/Kelvorn/Bank/b.ovpreset", 1, "b" },
+        { "over the shown one", "Orvanel/Presets/Kelvorn/Bank/a.ovpreset", "Orvanel/Presets/Kelvorn/Bank/a.ovpreset", 0, "a" },
+        { "without the ending", "Orvanel/Presets/Kelvorn/Bank/b", "Orvanel/Presets/Kelvorn/Bank/b.ovpreset", 1, "b" },
+        { "same name as a preset of an earlier bank", "Orvanel/Presets/Kelvorn/Later/a.ovpreset", "Orvanel/Presets/Kelvorn/Later/a.ovpreset", 2, "a" },
+        { "outside the banks", "Elsewhere/x.ovpreset", "Elsewhere/x.ovpreset", -1, "x" },
+        { "loose in the presets folder", "Orvanel/Presets/Kelvorn/y.ovpreset", "Orvanel/Presets/Kelvorn/y.ovpreset", -1, "y" },
     };
     for (const auto& c : cases)
     {
@@ -284,6 +306,7 @@ TEST_F (PresetBarTest, SavingWritesThePresetAndSelectsItByName)
         ASSERT_TRUE (tree.root.get().getChildFile ("Elsewhere").createDirectory());
         writePreset ("Bank/a.ovpreset", 0.1f);
         writePreset ("Bank/c.ovpreset", 0.3f);
+        ASSERT_TRUE (presetFile ("Later").createDirectory());
         openOnFirstPresetAndTurnGain();
 
         click ("fxsaveButton");
@@ -297,11 +320,55 @@ TEST_F (PresetBarTest, SavingWritesThePresetAndSelectsItByName)
         EXPECT_EQ (record->getDoubleAttribute ("Gain"), static_cast<double> (turnedGain));
         EXPECT_FALSE (processor->presetModified);
         EXPECT_EQ (box().currentIndex, c.selected);
+        if (c.selected >= 0)
+        {
+            EXPECT_EQ (box().presetFiles[c.selected], written);
+        }
         EXPECT_EQ (box().getText(), c.text) << "the mark is gone";
-        EXPECT_FLOAT_EQ (gain(), c.gain < 0.0f ? turnedGain : c.gain);
+        EXPECT_EQ (gain(), turnedGain) << "nothing loaded";
         EXPECT_EQ (processor->presetName, c.text);
-        EXPECT_EQ (processor->currentPresetFile, box().presetFiles[c.selected].getFullPathName());
+        EXPECT_EQ (processor->currentPresetFile, written.getFullPathName());
         EXPECT_FLOAT_EQ (processor->currentPresetIndex, static_cast<float> (c.selected));
+        EXPECT_TRUE (dialogs->messages.empty());
+    }
+}
+
+TEST_F (PresetBarTest, SavePanelStartsWhereASavedPresetIsListed)
+{
+    // `restored` is what the processor holds when the editor opens, `act` what the user did since.
+    const auto nothing = [] (PresetBarTest&) {};
+    struct Case { const char* name; juce::StringArray presets; std::function<void (PresetBarTest&)> restored, act; const char* start; };
+    const Case cases[] {
+        { "the preset last loaded", { "Bank 10/a", "Bank 2/b" }, nothing,
+          [] (PresetBarTest& t) { velquor::QX_PresetMenu::presetMenuChosen (2, &t.box()); dispatchPendingMessages(); }, "Bank 10/a.ovpreset" },
+        { "the preset shown, restored by name", { "Bank 10/a", "Bank 2/b" },
+          [] (PresetBarTest& t) { t.processor->presetName = "a"; t.processor->currentPresetIndex = 5.0f; }, nothing, "Bank 10/a.ovpreset" },
+        { "a fresh start: the first bank", { "Bank 10/a", "Bank 2/b" }, nothing, nothing, "Bank 2" },
+        { "a preset saved outside the banks: the first bank", { "Bank 10/a", "Bank 2/b" },
+          [] (PresetBarTest& t)
+          {
+              t.processor->presetName = "x";
+              t.processor->currentPresetFile = t.tree.root.get().getChildFile ("x.ovpreset").getFullPathName();
+          },
+          nothing, "Bank 2" },
+        { "no bank: the presets folder", {}, nothing, nothing, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        tree.presets().deleteRecursively();
+        ASSERT_TRUE (tree.presets().createDirectory());
+        for (int i = 0; i < c.presets.size(); ++i)
+            writePreset (c.presets[i] + ".ovpreset", 0.1f);
+        editor.reset();
+        processor = std::make_unique<KelvornAudioProcessor> (tree.root.get());
+        c.restored (*this);
+        open();
+        c.act (*this);
+
+        click ("fxsaveButton");
+        EXPECT_EQ (dialogs->saveStart, juce::String (c.start).isEmpty() ? tree.presets() : presetFile (c.start));
+        chooseSaveFile ({});
     }
 }
 
@@ -329,26 +396,118 @@ TEST_F (PresetBarTest, NameTypedWithoutTheEndingAsksBeforeReplacingThePresetOfTh
     }
 }
 
-TEST_F (PresetBarTest, FailedSaveLeavesTheOldFileWhole)
+TEST_F (PresetBarTest, FailedSaveKeepsTheSoundTheMarkAndTheOldFileAndSaysSo)
 {
     const auto old = writePreset ("Bank/a.ovpreset", 0.1f);
-    juce::MemoryBlock before;
-    ASSERT_TRUE (old.loadFileAsData (before));
-    openOnFirstPresetAndTurnGain();
-    click ("fxsaveButton");
+    writePreset ("Bank/c.ovpreset", 0.3f);
+    juce::MemoryBlock oldBytes;
+    ASSERT_TRUE (old.loadFileAsData (oldBytes));
 
+    // A full disk: over the shown preset, under a new name, and outside the banks.
+    for (const auto& chosen : { old, presetFile ("Bank/b.ovpreset"), tree.root.get().getChildFile ("x.ovpreset") })
     {
-        const FileSizeLimit fullDisk (16);
-        ASSERT_TRUE (fullDisk.isActive());
-        chooseSaveFile (old);
-    }
+        SCOPED_TRACE (chosen.getFullPathName());
+        openOnFirstPresetAndTurnGain();
+        const auto before = state();
+        click ("fxsaveButton");
 
-    juce::MemoryBlock after;
-    ASSERT_TRUE (old.loadFileAsData (after));
-    EXPECT_EQ (after, before);
-    EXPECT_EQ (old.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary file left";
-    EXPECT_EQ (box().getText(), "a") << "nothing is reported: the bar goes on as after a save";
-    EXPECT_FALSE (processor->presetModified);
+        {
+            const FileSizeLimit fullDisk (16);
+            ASSERT_TRUE (fullDisk.isActive());
+            chooseSaveFile (chosen);
+        }
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (old.loadFileAsData (after));
+        EXPECT_EQ (after, oldBytes);
+        EXPECT_TRUE (state() == before) << "no file, name, mark or sound changed";
+        EXPECT_EQ (box().getText(), "a*");
+        EXPECT_EQ (gain(), turnedGain);
+        ASSERT_EQ (dialogs->messages.size(), 1u);
+        EXPECT_EQ (dialogs->messages[0].title, "Save Preset");
+        EXPECT_EQ (dialogs->messages[0].message, "The preset was not saved: " + chosen.getFullPathName() + " could not be written.");
+    }
+}
+
+TEST_F (PresetBarTest, APresetNotInTheListShowsItsOwnNameAndStepsFromTheListsStart)
+{
+    writePreset ("Bank/a.ovpreset", 0.1f);
+    writePreset ("Bank/b.ovpreset", 0.2f);
+    writePreset ("Bank/c.ovpreset", 0.3f);
+
+    struct Case { const char* button; const char* text; float gain; };
+    for (const auto& c : { Case { "fxnextButton", "a", 0.1f }, Case { "fxprevButton", "c", 0.3f } })
+    {
+        SCOPED_TRACE (c.button);
+        // A restored session whose preset is not in this machine's banks, changed since it was saved.
+        editor.reset();
+        processor = std::make_unique<KelvornAudioProcessor> (tree.root.get());
+        processor->applyPresetXml (*juce::parseXML ("<Kelvorn_Preset presetName=\"From The Studio\" Gain=\"0.7\"/>"));
+        processor->presetModified = true;
+        open();
+        EXPECT_EQ (box().getText(), "From The Studio*");
+        EXPECT_EQ (box().currentIndex, -1);
+        EXPECT_FLOAT_EQ (gain(), 0.7f);
+
+        click ("fxresetButton");
+        EXPECT_TRUE (dialogs->questions.empty()) << "no listed preset to go back to";
+        click ("fxdelButton");
+        EXPECT_TRUE (dialogs->questions.empty()) << "no listed preset to delete";
+        EXPECT_FLOAT_EQ (gain(), 0.7f);
+
+        click (c.button);
+        EXPECT_EQ (box().getText(), c.text);
+        EXPECT_FLOAT_EQ (gain(), c.gain);
+    }
+}
+
+TEST_F (PresetBarTest, WithNoPresetAMovedKnobShowsDefaultAndNothingIsAskedOrDeleted)
+{
+    ASSERT_TRUE (tree.presets().getChildFile ("Empty Bank").createDirectory());
+    tree.write ("Orvanel/Presets/Kelvorn/loose.ovpreset", "<Kelvorn_Preset presetName=\"loose\"/>");
+    open();
+    turnGain (0.6);
+    EXPECT_EQ (box().getText(), "Default*");
+
+    const auto before = state();
+    for (const char* button : { "fxdelButton", "fxresetButton" })
+    {
+        SCOPED_TRACE (button);
+        click (button);
+        EXPECT_TRUE (dialogs->questions.empty());
+        EXPECT_TRUE (dialogs->messages.empty());
+        EXPECT_TRUE (state() == before);
+    }
+}
+
+TEST_F (PresetBarTest, ALongNameStaysOnOneLine)
+{
+    writePreset ("Bank/A very long preset name that cannot fit the box in one line at all.ovpreset", 0.1f);
+    open();
+    velquor::QX_PresetMenu::presetMenuChosen (1, &box());
+    dispatchPendingMessages();
+    ASSERT_EQ (box().getWidth(), 150);
+    ASSERT_EQ (box().getHeight(), 40);
+
+    juce::Image image (juce::Image::ARGB, box().getWidth(), box().getHeight(), true);
+    {
+        juce::Graphics g (image);
+        box().paintEntireComponent (g, false);
+    }
+    int top = image.getHeight(), bottom = -1, left = image.getWidth(), right = -1;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 0)
+            {
+                top = std::min (top, y);
+                bottom = std::max (bottom, y);
+                left = std::min (left, x);
+                right = std::max (right, x);
+            }
+    ASSERT_GE (bottom, top) << "nothing drawn";
+    const auto font = dynamic_cast<juce::ComboBox::LookAndFeelMethods&> (box().getLookAndFeel()).getComboBoxFont (box());
+    EXPECT_LE (static_cast<float> (bottom - top + 1), font.getHeight()) << "one line of text";
+    EXPECT_LT (right - left + 1, box().getWidth()) << "cut short, within the box";
 }
 
 TEST_F (PresetBarTest, ResetReloadsTheFileAtTheBoxsPosition)

@@ -35,11 +35,13 @@ TEST (PresetLookup, TheOpeningEditorShowsThePresetTheProcessorHolds)
         { "a named preset is found by name", three, "b", 1.0f, false, "b", 1.0f },
         { "a modified named preset shows the mark", three, "a", 2.0f, true, "a*", 0.0f },
         { "a name at position 0 with index 0 is no fresh instance", three, "a", 0.0f, true, "a*", 0.0f },
-        { "names are compared with their case", three, "B", 1.0f, false, "b", 1.0f },
-        { "an unknown name falls back to the second entry", three, "gone", 0.0f, false, "b", 1.0f },
-        { "with one entry the fallback lies past the end", { "Bank 1/a" }, "gone", 0.0f, false, "", 1.0f },
-        { "no presets folder at all", {}, "", 0.0f, false, "", 1.0f },
-        { "the mark alone when nothing is found", {}, "gone", 0.0f, true, "*", 1.0f },
+        { "names are compared with their case", three, "B", 1.0f, false, "B", -1.0f },
+        // A name no listed file has is shown as it is, at no position.
+        { "an unknown name is shown as it is", three, "gone", 0.0f, false, "gone", -1.0f },
+        { "an unknown name keeps its mark", three, "gone", 1.0f, true, "gone*", -1.0f },
+        { "a fresh instance without the start-up preset shows Default", { "Bank 1/a", "Bank 1/b" }, "", 0.0f, false, "", -1.0f },
+        { "no presets folder at all", {}, "", 0.0f, false, "", -1.0f },
+        { "no name and changes: the mark behind Default", {}, "", -1.0f, true, "Default*", -1.0f },
     };
 
     for (const auto& c : cases)

@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -419,5 +422,54 @@ TEST_F (PluginSettingsTest, UndeletableOlderFormUsesDefaultsAndWritesNothing)
     expectPaths (settings, withRoot (defaults));
     EXPECT_EQ (settings.settingsVersionRead, 3);
     EXPECT_EQ (snapshot (root), before);
+}
+
+// An outdated file is rewritten; a rewrite that cannot be completed must leave the old file, whose
+// custom paths would otherwise be lost for good. Each case runs in a child process, since past its
+// file-size limit a process gets SIGXFSZ, which ends it unless ignored.
+TEST_F (PluginSettingsTest, RewriteThatCannotCompleteLeavesTheOldFile)
+{
+    const auto file = root.getChildFile (settingsFile);
+    const auto outdated = withRoot (currentForm ("pluginName=\"Kelvorn\" settingsVersion=\"2\" presetsPath=\"/my/presets/\" "
+                                                 "samplesPath=\"/my/samples/\" settingsPath=\"{root}/Orvanel/Settings/\" "
+                                                 "irFilesPath=\"/my/irs/\""));
+    const auto rewrittenSize = settingsFileText (withRoot (Paths { defaults.settings, "/my/presets/", "/my/samples/", "/my/irs/" })).size();
+
+    struct Case { rlim_t room; bool ignoreSignal; };
+    for (const auto& c : { Case { 0, true }, Case { 16, true }, Case { rewrittenSize - 1, true },
+                           Case { 16, false }, Case { rewrittenSize - 1, false } })
+    {
+        SCOPED_TRACE (std::to_string (c.room) + (c.ignoreSignal ? " bytes, SIGXFSZ ignored" : " bytes, SIGXFSZ at its default"));
+        ASSERT_TRUE (root.deleteRecursively() && root.createDirectory());
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (writeBytes (file, outdated));
+
+        const auto child = fork();
+        ASSERT_GE (child, 0);
+        if (child == 0)
+        {
+            std::signal (SIGXFSZ, c.ignoreSignal ? SIG_IGN : SIG_DFL);
+            rlimit limit {};
+            getrlimit (RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = c.room;
+            if (setrlimit (RLIMIT_FSIZE, &limit) != 0)
+                _exit (3);
+            PluginSettings settings (root);
+            settings.setUpFolders();
+            _exit (settings.presetsPath == "/my/presets/" && settings.irFilesPath == "/my/irs/" ? 0 : 1);
+        }
+
+        int status = 0;
+        ASSERT_EQ (waitpid (child, &status, 0), child);
+        ASSERT_TRUE (WIFEXITED (status)) << "ended by signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0);
+        EXPECT_EQ (WEXITSTATUS (status), 0) << "the paths read stay in use";
+        EXPECT_EQ (readBytes (file), outdated);
+        EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary file left";
+    }
+
+    // With room enough the same file is rewritten.
+    PluginSettings settings (root);
+    settings.setUpFolders();
+    EXPECT_EQ (readBytes (file).size(), rewrittenSize);
 }
 } // namespace

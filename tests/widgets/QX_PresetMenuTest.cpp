@@ -1,6 +1,7 @@
 #include "QX_PresetMenu.h"
 
 #include "../processor/TestFiles.h"
+#include "PresetFolders.h"
 #include "DesktopWindow.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,12 @@ juce::String outline (const juce::PopupMenu& menu)
             parts.add ((item.isEnabled ? juce::String (item.itemID) : juce::String ("-")) + ":" + item.text);
     }
     return parts.joinIntoString (";");
+}
+
+/** The tree as the plug-in lists it. */
+velquor::QX_PresetMenu::Listing pluginListing()
+{
+    return { PresetFolders::listBanks, PresetFolders::listPresets };
 }
 
 /** Counts the box's change notifications. */
@@ -48,7 +55,7 @@ protected:
     juce::String presetsPath() const { return tree.get().getFullPathName(); }
 
     TemporaryFolder tree;
-    velquor::QX_PresetMenu box;
+    velquor::QX_PresetMenu box { pluginListing() };
     ChangeCounter counter;
 };
 
@@ -131,12 +138,17 @@ TEST_F (PresetMenuTest, ModifiedMarkFollowsTheCurrentName)
     makeFiles ({ "Bank/a.ovpreset", "Bank/b.ovpreset" });
     box.setPresetFolder (presetsPath());
 
-    struct Case { int index; bool flag; const char* text; };
-    for (const auto& c : { Case { 1, true, "b*" }, Case { 1, false, "b" }, Case { 0, true, "a*" },
-                           Case { 2, true, "*" }, Case { -1, false, "" } })
+    // Past the list the unlisted name stands in; with none, the text for nothing selected.
+    struct Case { int index; const char* unlisted; const char* nothingText; bool flag; const char* text; };
+    for (const auto& c : { Case { 1, "", "", true, "b*" }, Case { 1, "", "", false, "b" }, Case { 0, "x", "", true, "a*" },
+                           Case { 2, "", "", true, "*" }, Case { -1, "", "", false, "" },
+                           Case { 2, "", "Default", true, "Default*" }, Case { -1, "", "Default", false, "" },
+                           Case { -1, "Mine", "Default", true, "Mine*" }, Case { -1, "Mine", "Default", false, "Mine" } })
     {
-        SCOPED_TRACE (juce::String (c.index) + (c.flag ? " modified" : ""));
+        SCOPED_TRACE (juce::String (c.index) + " " + c.unlisted + " " + c.nothingText + (c.flag ? " modified" : ""));
         box.currentIndex = c.index;
+        box.unlistedName = c.unlisted;
+        box.setTextWhenNothingSelected (c.nothingText);
         box.setModified (c.flag);
         EXPECT_EQ (box.modified, c.flag);
         EXPECT_EQ (box.getText(), c.text);
@@ -150,13 +162,16 @@ TEST_F (PresetMenuTest, ChoosingFromThePopupNotifiesOnlyWhenTheTextChanges)
     box.selectIndex (0);
     dispatchPendingMessages();
     counter.changes = 0;
+    int chosenAgain = 0;
+    box.onChosenAgain = [&chosenAgain] { ++chosenAgain; };
 
-    struct Case { int result; int index; const char* text; int changes; };
-    for (const auto& c : { Case { 0, 0, "same", 0 },      // dismissed
-                           Case { 3, 2, "same", 0 },      // same name in another bank
-                           Case { 2, 1, "other", 1 },
-                           Case { 2, 1, "other", 0 },     // the shown preset again
-                           Case { 9, 8, "", 1 } })        // an id past the list
+    struct Case { int result; int index; const char* text; int changes; int again; };
+    for (const auto& c : { Case { 0, 0, "same", 0, 0 },      // dismissed
+                           Case { 3, 2, "same", 0, 0 },      // same name in another bank
+                           Case { 2, 1, "other", 1, 0 },
+                           Case { 2, 1, "other", 0, 1 },     // the shown preset again
+                           Case { 9, 8, "", 1, 0 },          // an id past the list
+                           Case { 9, 8, "", 0, 0 } })        // and again: no entry to load
     {
         SCOPED_TRACE (c.result);
         velquor::QX_PresetMenu::presetMenuChosen (c.result, &box);
@@ -164,8 +179,36 @@ TEST_F (PresetMenuTest, ChoosingFromThePopupNotifiesOnlyWhenTheTextChanges)
         EXPECT_EQ (box.currentIndex, c.index);
         EXPECT_EQ (box.getText(), c.text);
         EXPECT_EQ (counter.changes, c.changes);
+        EXPECT_EQ (chosenAgain, c.again);
         counter.changes = 0;
+        chosenAgain = 0;
     }
+}
+
+TEST_F (PresetMenuTest, UnlistedPresetShowsItsOwnNameUntilAnEntryIsSelected)
+{
+    makeFiles ({ "Bank/a.ovpreset", "Bank/b.ovpreset" });
+    box.setPresetFolder (presetsPath());
+    box.selectIndex (1);
+    dispatchPendingMessages();
+    counter.changes = 0;
+
+    box.showUnlisted ("Saved Elsewhere");
+    dispatchPendingMessages();
+    EXPECT_EQ (box.currentIndex, -1);
+    EXPECT_FALSE (box.hasListedPreset());
+    EXPECT_EQ (box.getText(), "Saved Elsewhere");
+    EXPECT_EQ (counter.changes, 1);
+
+    box.setModified (true);
+    EXPECT_EQ (box.getText(), "Saved Elsewhere*");
+
+    box.selectIndex (0);
+    EXPECT_TRUE (box.hasListedPreset());
+    EXPECT_EQ (box.getText(), "a");
+    box.currentIndex = -1;
+    box.setModified (false);
+    EXPECT_EQ (box.getText(), "") << "a selection forgets the unlisted name";
 }
 
 TEST_F (PresetMenuTest, ChoosingTheShownPresetAgainDropsTheMark)
@@ -217,7 +260,7 @@ TEST_F (PresetMenuTest, PopupOutlivingItsBoxDoesNothing)
     DesktopWindow window;
     makeFiles ({ "Bank/a.ovpreset" });
 
-    auto doomed = std::make_unique<velquor::QX_PresetMenu>();
+    auto doomed = std::make_unique<velquor::QX_PresetMenu> (pluginListing());
     window.addAndMakeVisible (*doomed);
     doomed->setBounds (10, 10, 150, 20);
     doomed->setPresetFolder (presetsPath());

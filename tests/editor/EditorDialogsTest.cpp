@@ -1,5 +1,5 @@
 #include "KelvornAudioProcessorEditor.h"
-#include "PresetDialogs.h"
+#include "EditorDialogs.h"
 
 #include "../processor/PresetTestSupport.h"
 #include "DesktopWindow.h"
@@ -51,7 +51,7 @@ bool systemPanelsAvailable()
     return false;
 }
 
-class NativePresetDialogsTest : public ::testing::Test
+class NativeEditorDialogsTest : public ::testing::Test
 {
 protected:
     void TearDown() override
@@ -62,10 +62,10 @@ protected:
     }
 
     DesktopWindow owner;
-    NativePresetDialogs dialogs;
+    NativeEditorDialogs dialogs;
 };
 
-TEST_F (NativePresetDialogsTest, ConfirmShowsTheQuestionAndReportsTheButton)
+TEST_F (NativeEditorDialogsTest, ConfirmShowsTheQuestionAndReportsTheButton)
 {
     struct Case { const char* button; bool ok; };
     for (const auto& c : { Case { "OK", true }, Case { "Cancel", false } })
@@ -89,19 +89,22 @@ TEST_F (NativePresetDialogsTest, ConfirmShowsTheQuestionAndReportsTheButton)
     }
 }
 
-TEST_F (NativePresetDialogsTest, SavePanelStartsAtTheFileAndReportsTheChoice)
+TEST_F (NativeEditorDialogsTest, SavePanelStartsAtTheFileOrFolderAndReportsTheChoice)
 {
     if (systemPanelsAvailable())
         GTEST_SKIP() << "a system save panel would open instead of JUCE's";
 
     TemporaryFolder folder;
-    const auto start = folder.file ("Current.ovpreset");
-    ASSERT_TRUE (start.replaceWithText ("<Kelvorn_Preset/>"));
+    const auto current = folder.file ("Current.ovpreset");
+    ASSERT_TRUE (current.replaceWithText ("<Kelvorn_Preset/>"));
 
-    struct Case { const char* name; const char* typed; bool save; };
-    for (const auto& c : { Case { "cancel", "", false }, Case { "save", "Mine.ovpreset", true } })
+    // A folder to start in is what the editor gives when no listed preset is shown.
+    struct Case { const char* name; juce::File start; const char* typed; bool save; };
+    for (const auto& c : { Case { "cancel", current, "", false }, Case { "save", current, "Mine.ovpreset", true },
+                           Case { "save from a folder", folder.get(), "Mine.ovpreset", true } })
     {
         SCOPED_TRACE (c.name);
+        const auto& start = c.start;
         std::optional<juce::File> chosen;
         dialogs.chooseSaveFile (owner, start, [&chosen] (const juce::File& file) { chosen = file; });
         dispatchMessagesFor (50);
@@ -113,7 +116,10 @@ TEST_F (NativePresetDialogsTest, SavePanelStartsAtTheFileAndReportsTheChoice)
         ASSERT_NE (browser, nullptr);
         EXPECT_TRUE (browser->isSaveMode());
         EXPECT_EQ (browser->getRoot(), folder.get());
-        EXPECT_EQ (browser->getSelectedFile (0), start);
+        if (start != folder.get())
+        {
+            EXPECT_EQ (browser->getSelectedFile (0), start);
+        }
 
         if (c.save)
         {
@@ -131,11 +137,28 @@ TEST_F (NativePresetDialogsTest, SavePanelStartsAtTheFileAndReportsTheChoice)
     }
 }
 
-TEST (PresetDialogsInTheEditor, QuestionOutlivingItsEditorDoesNothingWhenAnswered)
+TEST_F (NativeEditorDialogsTest, TellShowsTheMessageAndWaitsForNothing)
+{
+    dialogs.tell (owner, "Load IR File", "The file Broken.wav could not be used as a cabinet response.");
+    dispatchMessagesFor (50);
+
+    auto* box = dynamic_cast<juce::AlertWindow*> (topModal());
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "Load IR File");
+    EXPECT_TRUE (labelTexts (*box).contains ("The file Broken.wav could not be used as a cabinet response."));
+    EXPECT_EQ (box->getNumButtons(), 1);
+
+    box->triggerButtonClick ("OK");
+    dispatchMessagesFor (50);
+    EXPECT_EQ (topModal(), nullptr);
+}
+
+TEST (EditorDialogsInTheEditor, QuestionOutlivingItsEditorDoesNothingWhenAnswered)
 {
     DocumentsTree tree;
     const auto preset = tree.write ("Orvanel/Presets/Kelvorn/Bank/a.ovpreset", "<Kelvorn_Preset presetName=\"a\"/>");
     KelvornAudioProcessor processor (tree.root.get());
+    processor.presetName = "a"; // shown, and so something to delete
     DesktopWindow window;
 
     for (const juce::String button : { "fxdelButton", "fxsaveButton" })
