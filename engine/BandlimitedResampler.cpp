@@ -3,7 +3,6 @@
 #include "KaiserBessel.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
 
 namespace
@@ -28,7 +27,14 @@ double wing (const BandlimitedResampler& r, const double* x, int step, double ph
 }
 } // namespace
 
-BandlimitedResampler::BandlimitedResampler() noexcept
+const ResamplerKernel& ResamplerKernel::get() noexcept
+{
+    // Static storage: no allocation, and no memory at all in a process that never resamples.
+    static const ResamplerKernel kernel;
+    return kernel;
+}
+
+ResamplerKernel::ResamplerKernel() noexcept
 {
     table[0] = 0.9;
     for (int i = 1; i < tableLength; ++i)
@@ -41,9 +47,11 @@ BandlimitedResampler::BandlimitedResampler() noexcept
     for (int i = 0; i < tableLength - 1; ++i)
         differences[i] = table[i + 1] - table[i];
     differences[tableLength - 1] = -table[tableLength - 1];
+}
 
+BandlimitedResampler::BandlimitedResampler() noexcept
+{
     resetStream();
-    std::fill (std::begin (output), std::end (output), 0.0);
 }
 
 void BandlimitedResampler::resetStream() noexcept
@@ -88,6 +96,7 @@ int resampleImpulseResponse (BandlimitedResampler& state, const double* in, int*
         const double endTime = state.time + processable;
         const int room = R::responseLength - written;
         int produced = 0;
+        double* produce = out + written;
         while (state.time < endTime && produced < room)
         {
             const double t = state.time;
@@ -96,11 +105,10 @@ int resampleImpulseResponse (BandlimitedResampler& state, const double* in, int*
             const double* x = state.input + left;
             const double leftWing = wing (state, x, -1, phase * stride, stride, R::tableLength);
             const double rightWing = wing (state, x + 1, 1, (1.0 - phase) * stride, stride, R::tableLength - 1);
-            state.output[produced++] = (leftWing + rightWing) * scale;
+            produce[produced++] = (leftWing + rightWing) * scale;
             state.time += timeStep;
         }
 
-        std::copy (state.output, state.output + produced, out + written);
         written += produced;
         if (written == R::responseLength)
             break;

@@ -13,17 +13,32 @@
     passes through a 4096-sample buffer behind 226 samples of history, room for the widest kernel;
     the first output sample sits on the first input sample, so nothing is delayed.
 
-    Ratios (output rate / input rate) from 1/12 to 12 are served. All arrays are members: the
-    constructor builds the table once and nothing is allocated afterwards. */
-struct BandlimitedResampler
+    Ratios (output rate / input rate) from 1/12 to 12 are served. The kernel table is the same for
+    every resampler and takes milliseconds to build: one per process (ResamplerKernel), built by
+    whichever resampler needs it first and read-only afterwards. Nothing is allocated. */
+struct ResamplerKernel
 {
     static constexpr double entriesPerCrossing = 4096.0;
+    static constexpr std::int32_t tableLength = 69632; // 17 zero crossings of 4096 entries
+
+    /** The process's kernel, built at the first call (from any thread; others wait for it). */
+    static const ResamplerKernel& get() noexcept;
+
+    double table[tableLength];
+    double differences[tableLength]; // table[i + 1] - table[i], and -table[last] for the last
+
+private:
+    ResamplerKernel() noexcept;
+};
+
+struct BandlimitedResampler
+{
+    static constexpr double entriesPerCrossing = ResamplerKernel::entriesPerCrossing;
     static constexpr double lowestRatio = 0.08333333333333333;
     static constexpr double highestRatio = 12.0;
-    static constexpr std::int32_t tableLength = 69632; // 17 zero crossings of 4096 entries
+    static constexpr std::int32_t tableLength = ResamplerKernel::tableLength;
     static constexpr std::int32_t inputBufferSize = 4096;
     static constexpr std::int32_t historyOffset = 226; // 18 max(1, 1 / lowestRatio) + 10
-    static constexpr std::int32_t outputBufferSize = 49154; // 4096 highestRatio + 2
     static constexpr std::int32_t responseLength = 16384;
 
     BandlimitedResampler() noexcept;
@@ -33,10 +48,9 @@ struct BandlimitedResampler
 
     double time = historyOffset;
     std::int32_t writePosition = historyOffset;
-    double table[tableLength];
-    double differences[tableLength];
+    const double* const table = ResamplerKernel::get().table;
+    const double* const differences = ResamplerKernel::get().differences;
     double input[inputBufferSize + historyOffset];
-    double output[outputBufferSize];
 };
 
 /** Resamples the 16384-sample array `in` into `out` (room for 16384) by ratio = output rate /

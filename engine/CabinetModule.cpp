@@ -5,6 +5,25 @@
 #include <algorithm>
 #include <cstring>
 
+namespace
+{
+// What every new engine runs: the impulse it starts from, prepared once per process.
+const PreparedCabinet& startupResponse() noexcept
+{
+    struct Startup
+    {
+        Startup() noexcept
+        {
+            response.setStartupImpulse();
+            prepareWithProcessPreparer (response, CabinetModule::startupRate);
+        }
+        PreparedCabinet response;
+    };
+    static const Startup startup;
+    return startup.response;
+}
+} // namespace
+
 CabinetModule::CabinetModule() noexcept
 {
     response.setStartupImpulse();
@@ -19,21 +38,10 @@ void CabinetModule::setImpulseResponse (const float* left, const float* right, i
 
 void CabinetModule::prepareImpulseResponse() noexcept
 {
-    // Every engine starts from the same impulse at 48000 Hz: prepared once per process, with the
-    // scratch of whichever engine comes first.
     if (holdsStartupImpulse && engineRate == startupRate)
-    {
-        static const PreparedCabinet startup = [this]
-        {
-            preparer.prepare (response, startupRate);
-            return response;
-        }();
-        response = startup;
-    }
+        response = startupResponse();
     else
-    {
-        preparer.prepare (response, engineRate);
-    }
+        prepareWithProcessPreparer (response, engineRate);
     loadPreparedTaps();
 }
 

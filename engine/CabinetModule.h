@@ -7,12 +7,14 @@
 #include <atomic>
 #include <cstdint>
 
-/*  The cabinet: the response it holds (raw and prepared, PreparedCabinet), the two convolvers that
-    run it and a preparer of its own.
+/*  The cabinet: the response it holds (raw and prepared, PreparedCabinet) and the two convolvers
+    that run it.
 
     A response arrives either raw (setImpulseResponse, and again for every engine rate), and is
-    then prepared here on the caller's thread, which takes milliseconds; or prepared elsewhere
-    (install), which only copies it in. Either way the convolvers are loaded and restart from
+    then prepared on the caller's thread with the process's preparer, which takes milliseconds; or
+    prepared elsewhere (install), which only copies it in. A module that is only ever handed
+    prepared responses thus carries no preparation scratch, and every module starts from the same
+    impulse, prepared once per process. Either way the convolvers are loaded and restart from
     silence, never during a block, and nothing is allocated.
 
     The stage averages the left and the right convolver. When both hold the same taps, as they do
@@ -69,7 +71,6 @@ private:
     PreparedCabinet response;
     PartitionedConvolver leftConvolver;
     PartitionedConvolver rightConvolver;
-    CabinetPreparer preparer;
     double leftOut[stageBlock];
     double rightOut[stageBlock];
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <mutex>
 
 namespace
 {
@@ -66,4 +67,13 @@ void CabinetPreparer::prepareChannel (const double* raw, double* prepared, doubl
     std::fill (work + std::max (produced, 0), work + PreparedCabinet::maxResponseSamples, 0.0);
     makeMinimumPhase (minimumPhase, work);
     std::copy (work, work + taps, prepared);
+}
+
+void prepareWithProcessPreparer (PreparedCabinet& response, double engineRate) noexcept
+{
+    static std::mutex busy;
+    static CabinetPreparer preparer;
+
+    const std::lock_guard<std::mutex> lock (busy);
+    preparer.prepare (response, engineRate);
 }

@@ -12,8 +12,9 @@
     by response rate / engine rate, which keeps the cabinet equally loud at every rate and is
     exactly 1 when the rates agree.
 
-    The scratch (resampler tables, minimum-phase transform) is about 4 MB and is allocated with
-    the object. One preparation takes milliseconds: never on the audio thread. */
+    The scratch (resampler input, minimum-phase transform) is about 1.7 MB and is allocated with
+    the object; the resampler's kernel is the process's (ResamplerKernel). One preparation takes
+    milliseconds: never on the audio thread. */
 class CabinetPreparer
 {
 public:
@@ -32,3 +33,8 @@ private:
     MinimumPhaseScratch minimumPhase;
     BandlimitedResampler resampler;
 };
+
+/** CabinetPreparer::prepare with the process's own preparer, for engines that prepare their
+    responses themselves: one caller at a time, the others wait. Its scratch lives in static
+    storage, so a process whose engines are handed prepared responses never touches it. */
+void prepareWithProcessPreparer (PreparedCabinet& response, double engineRate) noexcept;

@@ -15,7 +15,9 @@
 #include <cstdint>
 
 /** The amp-model engine. Processing runs in chunks of at most 16 samples; every array it
-    uses lives inside this object, so createEngine's allocation is the only one. */
+    uses lives inside this object, so createEngine's allocation is the only one. Preparing a
+    cabinet response for itself (setImpulseResponse, setSampleRate) borrows the process's
+    preparer; an engine handed prepared responses never needs it. */
 class Kelvorn final : public KelvornInterface
 {
 public:

@@ -19,7 +19,8 @@ public:
     virtual ~KelvornInterface() = default;
     virtual DspVersion getDSPVersion() = 0;
     virtual void setParameter (int index, double value) = 0;
-    /** Hands over a cabinet response at its own rate; right may be null. Not for the audio thread. */
+    /** Hands over a cabinet response at its own rate; right may be null. Prepares it with the
+        process's preparer (engines preparing at once take turns). Not for the audio thread. */
     virtual void setImpulseResponse (const float* left, const float* right, int numSamples, double sampleRate) = 0;
     virtual int getBoostState() = 0;
     virtual int getActivityState() = 0;

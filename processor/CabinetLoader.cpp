@@ -8,18 +8,25 @@ CabinetLoader::CabinetLoader (CurrentChoice currentChoiceToUse, ChoiceReader rea
     : currentChoice (std::move (currentChoiceToUse)),
       readChoice (std::move (readChoiceToUse)),
       engineRate (initialEngineRate),
-      current (std::make_unique<PreparedCabinet>()),
-      next (std::make_unique<PreparedCabinet>()),
+      current (newCabinet()),
+      next (newCabinet()),
       doneRate (initialEngineRate)
 {
     // What a new engine holds; prepared again only should the rate change before any response.
     current->setStartupImpulse();
     incoming.reserve (PreparedCabinet::maxResponseSamples);
     for (auto& slot : slots)
-        slot = std::make_unique<PreparedCabinet>();
+        slot = newCabinet();
 
     worker = CabinetWorker::get();
     worker->add (*this);
+}
+
+// Left uninitialised (not zeroed, as make_unique would): every one is written whole before it is
+// read, and memory that is never written costs an instance nothing.
+std::unique_ptr<PreparedCabinet> CabinetLoader::newCabinet()
+{
+    return std::unique_ptr<PreparedCabinet> (new PreparedCabinet);
 }
 
 CabinetLoader::~CabinetLoader()

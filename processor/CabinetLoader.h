@@ -73,6 +73,7 @@ private:
     static std::uint64_t word (std::uint64_t serial, Kind kind, int choice) noexcept;
     static std::uint64_t serialOf (std::uint64_t w) noexcept { return w >> (2 * kindBits); }
     static void raiseTo (std::atomic<std::uint64_t>& target, std::uint64_t w) noexcept;
+    static std::unique_ptr<PreparedCabinet> newCabinet();
 
     bool readRequest (std::uint64_t request, bool asRecorded, PreparedCabinet& destination);
     void publish (const PreparedCabinet& result) noexcept;

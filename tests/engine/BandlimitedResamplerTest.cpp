@@ -1,11 +1,14 @@
 #include "BandlimitedResampler.h"
+#include "KaiserBessel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace
@@ -81,6 +84,40 @@ TEST (BandlimitedResampler, TableIsAKaiserWindowedSincWithCutoffAtNinetyPercent)
         const double expected = std::sin (0.9 * t) / t * besselI0Series (6.0 * std::sqrt (1.0 - r * r)) / besselI0Series (6.0);
         EXPECT_NEAR (state->table[i], expected, 2e-7 * std::abs (expected) + 1e-12);
         EXPECT_EQ (state->differences[i - 1], state->table[i] - state->table[i - 1]);
+    }
+}
+
+TEST (BandlimitedResampler, EveryResamplerReadsOneKernelBuiltExactlyAsEachOnceBuiltItsOwn)
+{
+    // The first two resamplers of this process, made at once on two threads, build the kernel
+    // between them (the other waits); it must be the table each resampler used to compute for
+    // itself, bit for bit.
+    std::unique_ptr<BandlimitedResampler> first, second;
+    std::thread other ([&first] { first = std::make_unique<BandlimitedResampler>(); });
+    second = std::make_unique<BandlimitedResampler>();
+    other.join();
+
+    const auto& kernel = ResamplerKernel::get();
+    EXPECT_EQ (first->table, kernel.table);
+    EXPECT_EQ (second->table, kernel.table);
+    EXPECT_EQ (first->differences, kernel.differences);
+    EXPECT_EQ (second->differences, kernel.differences);
+
+    std::vector<double> table (BandlimitedResampler::tableLength);
+    table[0] = 0.9;
+    for (int i = 1; i < BandlimitedResampler::tableLength; ++i)
+    {
+        const double t = pi * i / 4096.0;
+        const double position = static_cast<double> (i) / (BandlimitedResampler::tableLength - 1);
+        const double window = besselI0 (kaiserBeta * std::sqrt (std::max (0.0, 1.0 - position * position)));
+        table[static_cast<size_t> (i)] = std::sin (0.9 * t) / t * window * kaiserPeakReciprocal;
+    }
+    for (int i = 0; i < BandlimitedResampler::tableLength; ++i)
+    {
+        const auto at = static_cast<size_t> (i);
+        const double difference = i + 1 < BandlimitedResampler::tableLength ? table[at + 1] - table[at] : -table[at];
+        ASSERT_EQ (kernel.table[i], table[at]) << "entry " << i;
+        ASSERT_EQ (kernel.differences[i], difference) << "entry " << i;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "DesktopWindow.h"
 #include "ExpectedParameters.h"
 #include "KelvornAudioProcessor.h"
+#include "TemporaryLv2Home.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -720,32 +721,6 @@ TEST_P (HostingTest, ShowsTheAmplifierFaceAsItsEditor)
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostingTest, ::testing::Values (Format::vst3, Format::lv2), formatName);
 
-namespace
-{
-/** Points HOME at a temporary folder holding a copy of the LV2 bundle, for this process only. */
-class TemporaryHome
-{
-public:
-    TemporaryHome()
-    {
-        // A name of its own: CTest runs several of these processes at once.
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kelvorn-hosting-home-" + juce::Uuid().toString());
-        const juce::File bundle (KELVORN_LV2_BUNDLE);
-        copied = home.getChildFile (".lv2").createDirectory()
-                 && bundle.isDirectory()
-                 && bundle.copyDirectoryTo (home.getChildFile (".lv2").getChildFile (bundle.getFileName()));
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~TemporaryHome() { home.deleteRecursively(); }
-
-    bool copied = false;
-
-private:
-    juce::File home;
-};
-} // namespace
-
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
@@ -759,7 +734,7 @@ int main (int argc, char** argv)
         return 77; // skipped
     }
 
-    TemporaryHome home; // before JUCE's LV2 host first looks at ~/.lv2
+    const TemporaryLv2Home home (juce::File (KELVORN_LV2_BUNDLE)); // before JUCE's LV2 host first looks at ~/.lv2
     if (! home.copied)
     {
         std::cerr << "cannot copy " << KELVORN_LV2_BUNDLE << " into a temporary HOME\n";

@@ -133,3 +133,39 @@ TEST (ConcurrentUse, AudioAutomationStatePresetsAndCabinetsAllAtOnce)
     EXPECT_EQ (saved, again);
     EXPECT_EQ (knownNames.count (processor.presetName), 1u);
 }
+
+TEST (ConcurrentUse, TwoInstancesCreatedAtOnceSoundLikeOneCreatedAlone)
+{
+    // The first two instances of this process, made and prepared at once on two threads, set up
+    // what the process shares between them (the resampler's kernel, the engines' start-up response,
+    // the cabinet worker); each must come out as an instance made alone does, sample for sample.
+    const auto makeAndRun = []
+    {
+        TemporaryFolder documents;
+        KelvornAudioProcessor processor (documents.get());
+        processor.prepareToPlay (48000.0, 256);
+        juce::AudioBuffer<float> buffer (2, 2048);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                buffer.setSample (channel, i, 0.4f * std::sin (0.013f * static_cast<float> (i * (channel + 1))));
+        juce::MidiBuffer midi;
+        for (int start = 0; start < buffer.getNumSamples(); start += 256)
+        {
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, 256);
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            processor.processBlock (block, midi);
+        }
+        return buffer;
+    };
+
+    juce::AudioBuffer<float> first, second;
+    std::thread other ([&] { first = makeAndRun(); });
+    second = makeAndRun();
+    other.join();
+    const auto alone = makeAndRun();
+
+    for (const auto* together : { &first, &second })
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < alone.getNumSamples(); ++i)
+                ASSERT_EQ (together->getSample (channel, i), alone.getSample (channel, i)) << "channel " << channel << ", sample " << i;
+}
