@@ -20,13 +20,6 @@ int cabinetChoice (float normalisedValue)
         return -1;
     return static_cast<int> (juce::jlimit (-1.0f, 8.0f, scaled));
 }
-
-/** A user file's reported length, limited to what the engine uses; damaged files can report
-    lengths that do not fit an int or are negative. */
-int userResponseLength (juce::int64 lengthInSamples)
-{
-    return static_cast<int> (juce::jlimit<juce::int64> (0, KelvornAudioProcessor::maxImpulseResponseSamples, lengthInSamples));
-}
 } // namespace
 
 void QX_NewFloatParameter::setValue (float newValue)
@@ -163,38 +156,45 @@ bool KelvornAudioProcessor::readCabinetChoice (int choice, PreparedCabinet& resp
     const auto path = getUserIrPath();
     if (path.isEmpty())
         return false;
-    return readImpulseResponseFile (juce::File (path), [&response] (const float* samples, int length, double rate)
+    return readImpulseResponseFile (juce::File (path), nullptr, [&response] (const float* samples, int length, double rate)
     {
         response.setRaw (samples, nullptr, length, rate);
     });
 }
 
-void KelvornAudioProcessor::loadImpulseResponse (const juce::File& file)
+bool KelvornAudioProcessor::loadImpulseResponse (const juce::File& file, juce::String* whyNot)
 {
-    readImpulseResponseFile (file, [this] (const float* samples, int length, double rate)
+    return readImpulseResponseFile (file, whyNot, [this] (const float* samples, int length, double rate)
     {
         cabinetLoader->requestSamples (samples, length, rate);
     });
 }
 
-bool KelvornAudioProcessor::readImpulseResponseFile (const juce::File& file, const std::function<void (const float*, int, double)>& deliver)
+bool KelvornAudioProcessor::readImpulseResponseFile (const juce::File& file, juce::String* whyNot,
+                                                     const std::function<void (const float*, int, double)>& deliver)
 {
+    const auto refuse = [&file, whyNot] (const juce::String& reason)
+    {
+        if (whyNot != nullptr)
+            *whyNot = "\"" + file.getFileName() + "\" cannot be used as a cabinet: " + reason + ".";
+        return false;
+    };
+
     if (! file.existsAsFile())
-        return false;
+        return refuse ("it is not there, or is a folder");
 
-    const auto reader = openImpulseResponseFile (formatManager, file);
-    if (reader == nullptr)
-        return false;
+    const auto read = userResponseFile.read (file);
+    if (! read->ok())
+        return refuse (juce::String (read->refusal));
 
-    const int length = userResponseLength (reader->lengthInSamples);
+    const int length = static_cast<int> (read->samples.size());
     juce::AudioBuffer<float> samples (1, length);
-    samples.clear();
-    reader->read (&samples, 0, length, 0, true, false);
+    samples.copyFrom (0, 0, read->samples.data(), length);
 
     // Written together, so a state saved on another thread sees the whole load or none of it.
     const juce::ScopedLock lock (responseLock);
     irName = file.getFileNameWithoutExtension();
-    irSampleRate = reader->sampleRate;
+    irSampleRate = read->sampleRate;
     irLength = length;
     irLoaded = true;
     userIrPath = file.getFullPathName();
