@@ -168,10 +168,11 @@ void KelvornAudioProcessorEditor::impulseResponseChosen (const juce::File& file)
         return;
     }
 
-    if (! audioProcessor.loadImpulseResponse (file))
+    juce::String whyNot;
+    if (! audioProcessor.loadImpulseResponse (file, &whyNot))
     {
         showCabinetThatPlays();
-        dialogs->tell (*this, "Load IR File", "The file " + file.getFileName() + " could not be used as a cabinet response.");
+        dialogs->tell (*this, "Load IR File", whyNot);
         return;
     }
 

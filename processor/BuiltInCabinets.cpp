@@ -28,9 +28,10 @@ std::unique_ptr<juce::AudioFormatReader> createBuiltInCabinetReader (int choice)
 
 const DecodedCabinet& decodedBuiltInCabinet (int choice)
 {
-    static const std::array<DecodedCabinet, numBuiltInCabinets> decoded = []
+    // Never freed: the cabinet worker of an instance a host leaves alive at exit may still read it.
+    static const auto* const decoded = []
     {
-        std::array<DecodedCabinet, numBuiltInCabinets> all;
+        auto* all = new std::array<DecodedCabinet, numBuiltInCabinets>();
         for (int c = 0; c < numBuiltInCabinets; ++c)
         {
             auto reader = createBuiltInCabinetReader (c);
@@ -38,11 +39,11 @@ const DecodedCabinet& decodedBuiltInCabinet (int choice)
             juce::AudioBuffer<float> buffer (1, length);
             buffer.clear();
             reader->read (&buffer, 0, length, 0, true, false);
-            auto& cabinet = all[static_cast<size_t> (c)];
+            auto& cabinet = (*all)[static_cast<size_t> (c)];
             cabinet.samples.assign (buffer.getReadPointer (0), buffer.getReadPointer (0) + length);
             cabinet.sampleRate = reader->sampleRate;
         }
         return all;
     }();
-    return decoded[static_cast<size_t> (juce::jlimit (0, numBuiltInCabinets - 1, choice))];
+    return (*decoded)[static_cast<size_t> (juce::jlimit (0, numBuiltInCabinets - 1, choice))];
 }

@@ -3,6 +3,7 @@
 #include "CabinetWorker.h"
 
 #include <algorithm>
+#include <chrono>
 
 CabinetLoader::CabinetLoader (CurrentChoice currentChoiceToUse, ChoiceReader readChoiceToUse, double initialEngineRate)
     : currentChoice (std::move (currentChoiceToUse)),
@@ -167,7 +168,9 @@ void CabinetLoader::waitUntilPrepared()
     if (preparedFor())
         return;
 
+    // After the worker stopped for the process's exit nothing more gets prepared.
     worker->wake();
     std::unique_lock<std::mutex> lock (doneLock);
-    doneChanged.wait (lock, preparedFor);
+    while (! preparedFor() && ! worker->hasStopped())
+        doneChanged.wait_for (lock, std::chrono::milliseconds (CabinetWorker::pollMilliseconds));
 }

@@ -34,6 +34,23 @@ std::shared_ptr<CabinetWorker> CabinetWorker::get()
     static std::mutex creation;
     static std::weak_ptr<CabinetWorker> current;
 
+    // A host may exit with instances alive: their worker must stop before the exit handlers free
+    // what a job reads. Made after the two above, so it is destroyed before them.
+    struct StopAtExit
+    {
+        ~StopAtExit()
+        {
+            std::shared_ptr<CabinetWorker> worker;
+            {
+                const std::lock_guard<std::mutex> lock (creation);
+                worker = current.lock();
+            }
+            if (worker != nullptr)
+                worker->stop();
+        }
+    };
+    static StopAtExit stopAtExit;
+
     const std::lock_guard<std::mutex> lock (creation);
     auto worker = current.lock();
     if (worker == nullptr)
@@ -49,14 +66,19 @@ CabinetWorker::CabinetWorker()
 {
 }
 
-CabinetWorker::~CabinetWorker()
+CabinetWorker::~CabinetWorker() { stop(); }
+
+void CabinetWorker::stop()
 {
     {
         const std::lock_guard<std::mutex> lock (wakeLock);
         stopping = true;
     }
     wakeUp.notify_one();
-    thread.join();
+    const std::lock_guard<std::mutex> lock (stopLock); // the exit's stop and the last owner's may meet
+    if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
+        thread.join();
+    stopped = true;
 }
 
 void CabinetWorker::add (CabinetLoader& loader)

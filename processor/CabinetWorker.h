@@ -2,6 +2,7 @@
 
 #include "CabinetPreparer.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -47,6 +48,10 @@ public:
     void remove (CabinetLoader& loader);
     /** Looks for work now. */
     void wake();
+    /** Waits for a job that is running and ends the thread; jobs asked for later never run. */
+    void stop();
+    /** True once stop() has ended the thread. */
+    bool hasStopped() const noexcept { return stopped.load(); }
 
     static constexpr int pollMilliseconds = 4;
 
@@ -67,6 +72,8 @@ private:
     std::condition_variable wakeUp;
     bool woken = false;
     bool stopping = false;
+    std::atomic<bool> stopped { false };
+    std::mutex stopLock;
 
     std::thread thread;
 };

@@ -1,6 +1,7 @@
 #include "ImpulseResponseFile.h"
 
 #if ! JUCE_WINDOWS
+ #include <cerrno>
  #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
@@ -8,100 +9,115 @@
 
 namespace
 {
-// JUCE's WAV and AIFF readers copy through a buffer of this many bytes and make no progress on a
-// frame that does not fit.
-constexpr juce::int64 widestFrameBytes = 480 * 3 * 4;
+std::shared_ptr<const ImpulseResponseFile::Result> refusal (const char* why)
+{
+    auto result = std::make_shared<ImpulseResponseFile::Result>();
+    result->refusal = why;
+    return result;
+}
 
 #if ! JUCE_WINDOWS
-/** Reads a file through a descriptor opened without blocking and checked to be a regular file. */
-class RegularFileInputStream final : public juce::InputStream
+/** An open descriptor read at given offsets. */
+class DescriptorSource final : public ResponseDecoder::Source
 {
 public:
-    static std::unique_ptr<juce::InputStream> open (const juce::File& file)
-    {
-        const int descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (descriptor < 0)
-            return nullptr;
+    DescriptorSource (int openDescriptor, std::uint64_t sizeInBytes) : descriptor (openDescriptor), length (sizeInBytes) {}
 
-        struct stat status {};
-        if (::fstat (descriptor, &status) != 0 || ! S_ISREG (status.st_mode))
+    std::uint64_t size() const override { return length; }
+
+    std::size_t read (std::uint64_t offset, void* destination, std::size_t bytes) override
+    {
+        std::size_t total = 0;
+        while (total < bytes && offset + total < length)
         {
-            ::close (descriptor);
-            return nullptr;
+            const auto got = ::pread (descriptor, static_cast<char*> (destination) + total, bytes - total, static_cast<off_t> (offset + total));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            total += static_cast<std::size_t> (got);
         }
-        return std::unique_ptr<juce::InputStream> (new RegularFileInputStream (descriptor, status.st_size));
-    }
-
-    ~RegularFileInputStream() override { ::close (descriptor); }
-
-    juce::int64 getTotalLength() override { return length; }
-    bool isExhausted() override { return position >= length; }
-    juce::int64 getPosition() override { return position; }
-
-    bool setPosition (juce::int64 newPosition) override
-    {
-        position = juce::jlimit<juce::int64> (0, length, newPosition);
-        return true;
-    }
-
-    int read (void* destination, int maxBytes) override
-    {
-        if (maxBytes <= 0)
-            return 0;
-        const auto got = ::pread (descriptor, destination, static_cast<size_t> (maxBytes), static_cast<off_t> (position));
-        if (got <= 0)
-            return 0;
-        position += got;
-        return static_cast<int> (got);
+        return total;
     }
 
 private:
-    RegularFileInputStream (int fileDescriptor, juce::int64 size) : descriptor (fileDescriptor), length (size) {}
-
     const int descriptor;
-    const juce::int64 length;
-    juce::int64 position = 0;
+    const std::uint64_t length;
+};
+#else
+class StreamSource final : public ResponseDecoder::Source
+{
+public:
+    explicit StreamSource (juce::FileInputStream& in) : stream (in) {}
+    std::uint64_t size() const override { return static_cast<std::uint64_t> (stream.getTotalLength()); }
+    std::size_t read (std::uint64_t offset, void* destination, std::size_t bytes) override
+    {
+        if (! stream.setPosition (static_cast<juce::int64> (offset)))
+            return 0;
+        return static_cast<std::size_t> (juce::jmax (0, stream.read (destination, static_cast<int> (bytes))));
+    }
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RegularFileInputStream)
+private:
+    juce::FileInputStream& stream;
 };
 #endif
-
-std::unique_ptr<juce::InputStream> openRegularFile (const juce::File& file)
-{
-#if JUCE_WINDOWS
-    if (! file.existsAsFile())
-        return nullptr;
-    return file.createInputStream();
-#else
-    return RegularFileInputStream::open (file);
-#endif
-}
-
-// The depth a reader reports can be rounded down from what the header gives the frame size, by
-// less than one bit per channel; the bound allows for that whole bit.
-bool framesFit (const juce::AudioFormatReader& reader)
-{
-    const auto channels = static_cast<juce::int64> (reader.numChannels);
-    const auto bits = static_cast<juce::int64> (reader.bitsPerSample);
-    return channels > 0 && channels * bits / 8 > 0 && channels * (bits + 1) <= 8 * widestFrameBytes;
-}
 } // namespace
 
-std::unique_ptr<juce::AudioFormatReader> openImpulseResponseFile (juce::AudioFormatManager& formats, const juce::File& file)
+std::shared_ptr<const ImpulseResponseFile::Result> ImpulseResponseFile::read (const juce::File& file)
 {
-    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+    // The names the plug-in has always taken; the content then decides the format. Ogg Vorbis
+    // is no longer read: JUCE's reader copies as many channels from every chained stream as the
+    // first one declares, past the end of a later stream that has fewer.
+    if (file.hasFileExtension (".ogg"))
+        return refusal ("Ogg Vorbis files are not read, only WAV, AIFF and FLAC");
+    if (! file.hasFileExtension (".wav;.bwf;.aif;.aiff;.flac"))
+        return refusal ("its name does not end in .wav, .aif, .aiff or .flac");
+
+    const std::lock_guard<std::mutex> guard (lock);
+
+    Identity identity;
+    identity.path = file.getFullPathName();
+
+#if ! JUCE_WINDOWS
+    // Without O_NONBLOCK, opening a pipe waits for a writer.
+    const int descriptor = ::open (identity.path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0)
+        return refusal ("it could not be opened");
+
+    struct stat status {};
+    if (::fstat (descriptor, &status) != 0 || ! S_ISREG (status.st_mode))
     {
-        auto* format = formats.getKnownFormat (i);
-        if (! format->canHandleFile (file))
-            continue;
-
-        auto stream = openRegularFile (file);
-        if (stream == nullptr)
-            return nullptr; // not there, not a regular file, or not ours to read
-
-        std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
-        if (reader != nullptr)
-            return framesFit (*reader) ? std::move (reader) : nullptr;
+        ::close (descriptor);
+        return refusal ("it is not a regular file");
     }
-    return nullptr;
+
+    identity.device = static_cast<std::int64_t> (status.st_dev);
+    identity.inode = static_cast<std::int64_t> (status.st_ino);
+    identity.size = static_cast<std::int64_t> (status.st_size);
+    identity.modifiedSeconds = static_cast<std::int64_t> (status.st_mtim.tv_sec);
+    identity.modifiedNanoseconds = static_cast<std::int64_t> (status.st_mtim.tv_nsec);
+
+    if (lastResult == nullptr || ! (identity == lastIdentity))
+    {
+        DescriptorSource source (descriptor, static_cast<std::uint64_t> (status.st_size));
+        lastResult = std::make_shared<Result> (ResponseDecoder::decode (source));
+        lastIdentity = identity;
+    }
+    ::close (descriptor);
+#else
+    if (! file.existsAsFile())
+        return refusal ("it is not a regular file");
+    identity.size = file.getSize();
+    identity.modifiedSeconds = file.getLastModificationTime().toMilliseconds();
+    if (lastResult == nullptr || ! (identity == lastIdentity))
+    {
+        juce::FileInputStream stream (file);
+        if (! stream.openedOk())
+            return refusal ("it could not be opened");
+        StreamSource source (stream);
+        lastResult = std::make_shared<Result> (ResponseDecoder::decode (source));
+        lastIdentity = identity;
+    }
+#endif
+    return lastResult;
 }

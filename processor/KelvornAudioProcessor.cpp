@@ -30,8 +30,6 @@ KelvornAudioProcessor::KelvornAudioProcessor (EngineFactory makeEngine, const ju
         addParameter (parameter);
     }
 
-    formatManager.registerBasicFormats();
-
     awaitingFirstPrepare = true;
     stateLoadedBeforePrepare = false;
 

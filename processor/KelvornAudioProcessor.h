@@ -2,6 +2,7 @@
 
 #include "CabinetLoader.h"
 #include "GuardedValue.h"
+#include "ImpulseResponseFile.h"
 #include "KelvornInterface.h"
 #include "ParameterTable.h"
 #include "PluginSettings.h"
@@ -77,9 +78,11 @@ public:
 
     /** Reads the first channel of a user response file (on the caller's thread, which is never
         the audio thread) and has it prepared for both engines, which receive it at a block
-        boundary. A missing file, a folder, a file that is not a regular file or one no registered
-        format reads changes nothing and gives false. Does not touch CAB or the cabinet switch. */
-    bool loadImpulseResponse (const juce::File& file);
+        boundary. Does not touch CAB or the cabinet switch. False when the file is refused (missing,
+        a folder, not a regular file, not a readable WAV, AIFF or FLAC file, samples that are not
+        finite or far too loud): then nothing changes, and `whyNot`, when given, receives a sentence
+        for the user saying why. */
+    bool loadImpulseResponse (const juce::File& file, juce::String* whyNot = nullptr);
 
     /** userIrPath, copied under the response lock: a load on another thread writes it. */
     juce::String getUserIrPath() const;
@@ -114,9 +117,8 @@ public:
         another tag only marks that a state arrived (before the first preparation or not). */
     void applyPresetXml (const juce::XmlElement& record);
 
-    /** Applies the preset file when it parses to a record with the preset tag; else nothing, and
-        false. */
-    bool loadPresetFile (const juce::File& file);
+    /** Applies the preset file when it parses to a record with the preset tag; else nothing. */
+    void loadPresetFile (const juce::File& file);
 
     /** Writes the current state as a preset file (declaration, empty line, the record wrapped
         after 60 characters, CR LF) through a temporary file beside it. False when it failed. */
@@ -156,7 +158,6 @@ public:
     DspVersion dspVersion { 0, 0, 0 };
     std::unique_ptr<KelvornInterface> leftEngine;
     std::unique_ptr<KelvornInterface> rightEngine;
-    juce::AudioFormatManager formatManager;
     // The response members are written under responseLock (by loads and by the cabinet worker);
     // other threads read them under it.
     juce::CriticalSection responseLock;
@@ -174,8 +175,8 @@ public:
 
 private:
     /** Reads a response file outside any lock and, when it reads, sets the response members under
-        responseLock and gives the samples to `deliver` there. */
-    bool readImpulseResponseFile (const juce::File& file, const std::function<void (const float*, int, double)>& deliver);
+        responseLock and gives the samples to `deliver` there; else says why in `whyNot`. */
+    bool readImpulseResponseFile (const juce::File& file, juce::String* whyNot, const std::function<void (const float*, int, double)>& deliver);
     /** The cabinet worker's reading of choice 0..6 (a built-in response, or the user's file). */
     bool readCabinetChoice (int choice, PreparedCabinet& response);
     /** What CAB's current value loads: 0..5 a built-in response, 6 the user's file, -1 nothing. */
@@ -183,6 +184,7 @@ private:
     void updateCabinetSwitch();
     void setEnginesSampleRate (double sampleRate);
 
+    ImpulseResponseFile userResponseFile; // the user's file, decoded once per content
     std::unique_ptr<CabinetLoader> cabinetLoader;
     std::atomic<bool> firstBlockAfterPreparation { true };
 

@@ -20,13 +20,6 @@ int cabinetChoice (float normalisedValue)
         return -1;
     return static_cast<int> (juce::jlimit (-1.0f, 8.0f, scaled));
 }
-
-/** A user file's reported length, limited to what the engine uses; damaged files can report
-    lengths that do not fit an int or are negative. */
-int userResponseLength (juce::int64 lengthInSamples)
-{
-    return static_cast<int> (juce::jlimit<juce::int64> (0, KelvornAudioProcessor::maxImpulseResponseSamples, lengthInSamples));
-}
 } // namespace
 
 void QX_NewFloatParameter::setValue (float newValue)
@@ -40,58 +33,38 @@ void QX_NewFloatParameter::setValue (float newValue)
     value = newValue;
 
     auto& plugin = *owner;
-    const auto position = static_cast<size_t> (plugin.getAmpSwitchPosition());
+    const int position = plugin.getAmpSwitchPosition();
 
-    // The memory follows AMP and CAB from the start, prepared or not, so that what the player
-    // chose is what a saved state or preset holds. Applying a record writes it afterwards.
     switch (parameterIndex)
     {
+        case ParameterIndex::gainType:
+        case ParameterIndex::dynamicsType:
+        case ParameterIndex::eqType:
+            plugin.setEngineInput (parameterIndex, static_cast<double> (toPlain (newValue)));
+            break;
+
         case ParameterIndex::ampSwitch:
         {
-            const auto& recalled = plugin.ampCabMemory[position];
+            const auto& recalled = plugin.ampCabMemory[static_cast<size_t> (position)];
             plugin.parameters[ParameterIndex::ampMode]->setValueNotifyingHost (recalled.amp.load());
             plugin.parameters[ParameterIndex::cabinet]->setValueNotifyingHost (recalled.cab.load());
             break;
         }
 
         case ParameterIndex::ampMode:
-            plugin.ampCabMemory[position].amp = newValue;
-            break;
-
-        case ParameterIndex::cabinet:
-            plugin.ampCabMemory[position].cab = newValue;
-            break;
-
-        default:
-            break;
-    }
-
-    sendToEngines (newValue);
-}
-
-void QX_NewFloatParameter::sendToEngines() { sendToEngines (value.load()); }
-
-void QX_NewFloatParameter::sendToEngines (float current)
-{
-    auto& plugin = *owner;
-
-    switch (parameterIndex)
-    {
-        case ParameterIndex::ampSwitch:
-            break; // no engine input: it acts through AMP and CAB
-
-        case ParameterIndex::gainType:
-        case ParameterIndex::dynamicsType:
-        case ParameterIndex::eqType:
-        case ParameterIndex::ampMode:
-            plugin.setEngineInput (parameterIndex, static_cast<double> (toPlain (current)));
+            if (! plugin.awaitingFirstPrepare)
+                plugin.ampCabMemory[static_cast<size_t> (position)].amp = newValue;
+            plugin.setEngineInput (parameterIndex, static_cast<double> (toPlain (newValue)));
             break;
 
         case ParameterIndex::cabinet:
         {
+            if (! plugin.awaitingFirstPrepare)
+                plugin.ampCabMemory[static_cast<size_t> (position)].cab = newValue;
+
             // Off only for choice 7: the response the engines hold stays for the next time it is
             // switched on. Any other choice that can load asks the worker for it.
-            const int choice = cabinetChoice (current);
+            const int choice = cabinetChoice (newValue);
             if (choice != noCabinetChoice && choice >= 0)
                 plugin.requestCabinet (std::min (choice, userFileChoice));
             plugin.setEngineInput (cabinetEnableInput, choice == noCabinetChoice ? 0.0 : 1.0);
@@ -100,7 +73,7 @@ void QX_NewFloatParameter::sendToEngines (float current)
         }
 
         default:
-            plugin.setEngineInput (parameterIndex, static_cast<double> (current));
+            plugin.setEngineInput (parameterIndex, static_cast<double> (newValue));
             break;
     }
 }
@@ -183,38 +156,45 @@ bool KelvornAudioProcessor::readCabinetChoice (int choice, PreparedCabinet& resp
     const auto path = getUserIrPath();
     if (path.isEmpty())
         return false;
-    return readImpulseResponseFile (juce::File (path), [&response] (const float* samples, int length, double rate)
+    return readImpulseResponseFile (juce::File (path), nullptr, [&response] (const float* samples, int length, double rate)
     {
         response.setRaw (samples, nullptr, length, rate);
     });
 }
 
-bool KelvornAudioProcessor::loadImpulseResponse (const juce::File& file)
+bool KelvornAudioProcessor::loadImpulseResponse (const juce::File& file, juce::String* whyNot)
 {
-    return readImpulseResponseFile (file, [this] (const float* samples, int length, double rate)
+    return readImpulseResponseFile (file, whyNot, [this] (const float* samples, int length, double rate)
     {
         cabinetLoader->requestSamples (samples, length, rate);
     });
 }
 
-bool KelvornAudioProcessor::readImpulseResponseFile (const juce::File& file, const std::function<void (const float*, int, double)>& deliver)
+bool KelvornAudioProcessor::readImpulseResponseFile (const juce::File& file, juce::String* whyNot,
+                                                     const std::function<void (const float*, int, double)>& deliver)
 {
+    const auto refuse = [&file, whyNot] (const juce::String& reason)
+    {
+        if (whyNot != nullptr)
+            *whyNot = "\"" + file.getFileName() + "\" cannot be used as a cabinet: " + reason + ".";
+        return false;
+    };
+
     if (! file.existsAsFile())
-        return false;
+        return refuse ("it is not there, or is a folder");
 
-    const auto reader = openImpulseResponseFile (formatManager, file);
-    if (reader == nullptr)
-        return false;
+    const auto read = userResponseFile.read (file);
+    if (! read->ok())
+        return refuse (juce::String (read->refusal));
 
-    const int length = userResponseLength (reader->lengthInSamples);
+    const int length = static_cast<int> (read->samples.size());
     juce::AudioBuffer<float> samples (1, length);
-    samples.clear();
-    reader->read (&samples, 0, length, 0, true, false);
+    samples.copyFrom (0, 0, read->samples.data(), length);
 
     // Written together, so a state saved on another thread sees the whole load or none of it.
     const juce::ScopedLock lock (responseLock);
     irName = file.getFileNameWithoutExtension();
-    irSampleRate = reader->sampleRate;
+    irSampleRate = read->sampleRate;
     irLength = length;
     irLoaded = true;
     userIrPath = file.getFullPathName();

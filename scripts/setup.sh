@@ -11,6 +11,7 @@ packages=(
     libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev libcurl4-gnutls-dev
     libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
     xvfb xauth x11-utils lilv-utils
+    clang libclang-rt-14-dev
     fonts-open-sans
     # Ardour 7, for the test that saves and reopens a session in it (about 62 MB to download).
     ardour

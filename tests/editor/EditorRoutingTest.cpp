@@ -379,7 +379,7 @@ TEST_F (EditorRouting, LoadFromFileChangesTheCabinetOnlyForAFileThatLoads)
             {
                 ASSERT_EQ (dialogs.messages.size(), 1u);
                 EXPECT_EQ (dialogs.messages[0].title, "Load IR File");
-                EXPECT_EQ (dialogs.messages[0].message, "The file Broken.wav could not be used as a cabinet response.");
+                EXPECT_EQ (dialogs.messages[0].message, "\"Broken.wav\" cannot be used as a cabinet: it is not a WAV, AIFF or FLAC file.");
             }
         }
     }

@@ -1,7 +1,7 @@
 // How cabinet responses reach the engines: away from the audio thread, whole, ending on what CAB
 // holds, and never from a file that could hang the reader.
 #include "AllocationCounter.h"
-#include "Kelvorn.h"
+#include "HeldResponse.h"
 #include "RecordedProcessor.h"
 #include "TestFiles.h"
 
@@ -16,20 +16,6 @@
 
 namespace
 {
-CabinetModule& cabinetOf (KelvornInterface& engine) { return dynamic_cast<Kelvorn&> (engine).cabinet; }
-
-/** The raw response an engine holds, as floats, cut to its kept length. */
-std::vector<float> heldSamples (KelvornInterface& engine)
-{
-    const auto& response = cabinetOf (engine).getResponse();
-    return { response.rawLeft, response.rawLeft + response.rawLength };
-}
-
-void setParameter (KelvornAudioProcessor& processor, int index, float value)
-{
-    processor.parameters[static_cast<size_t> (index)]->setValueNotifyingHost (value);
-}
-
 void processBlock (KelvornAudioProcessor& processor, int numSamples)
 {
     juce::AudioBuffer<float> block (2, numSamples);
@@ -128,10 +114,11 @@ TEST (CabinetFiles, FilesTheReadersCannotTakeAreRefusedWithoutHanging)
     const auto pipe = folder.file ("pipe.wav");
     ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
 
+    // Frames wider than JUCE's readers could step through are read now: only the first channel.
     const Case cases[] = {
-        { "1441 channels of 32 bits (5764-byte frames)", file ("wide.wav", wavFile (1441, 32, 1441 * 4)), false },
-        { "a depth the reader rounds down to 32 bits, 5761-byte frames", file ("rounded.wav", wavFile (1400, 65, 5761)), false },
-        { "3000 channels of 16-bit AIFF", file ("wide.aif", aiffFile (3000, 16)), false },
+        { "1441 channels of 32 bits (5764-byte frames)", file ("wide.wav", wavFile (1441, 32, 1441 * 4)), true },
+        { "a depth of 65 bits, 5761-byte frames", file ("rounded.wav", wavFile (1400, 65, 5761)), false },
+        { "3000 channels of 16-bit AIFF", file ("wide.aif", aiffFile (3000, 16)), true },
         { "a named pipe", pipe, false },
         { "8 channels of 32 bits", file ("eight.wav", wavFile (8, 32, 32)), true },
         { "2 channels of 16-bit AIFF", file ("two.aif", aiffFile (2, 16)), true },

@@ -401,11 +401,13 @@ TEST_F (RoutingTest, DamagedLengthsAreLimitedToWhatTheEngineUses)
         std::uint64_t claimedBytes;
         int expectedLength;
     };
+    // Every length is checked against the file: what it claims beyond its end is not there.
     const Case cases[] = {
-        { "a billion frames", false, 0xfffffff8u, 16384 },
-        { "2^31 frames, negative as a 32-bit int", true, std::uint64_t (1) << 33, 16384 },
-        { "a negative length", true, static_cast<std::uint64_t> (-8), 0 },
+        { "a billion frames", false, 0xfffffff8u, 64 },
+        { "2^31 frames, negative as a 32-bit int", true, std::uint64_t (1) << 33, 64 },
+        { "a negative length", true, static_cast<std::uint64_t> (-8), 64 },
         { "the true length", false, 64 * 4, 64 },
+        { "fewer than there are", false, 10 * 4, 10 },
     };
 
     prepare();

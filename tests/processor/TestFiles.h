@@ -39,20 +39,27 @@ public:
     const bool changed;
 };
 
-/** Writes `samples` as a WAV file through JUCE's writer. */
-inline bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate, int bitsPerSample)
+/** Writes `samples` as a file of `format` through JUCE's writer. */
+inline bool writeAudio (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate,
+                        int bitsPerSample)
 {
     file.deleteFile();
     auto stream = file.createOutputStream();
     if (stream == nullptr)
         return false;
-    juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (samples.getNumChannels()), bitsPerSample, {}, 0));
+        format.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (samples.getNumChannels()), bitsPerSample, {}, 0));
     if (writer == nullptr)
         return false;
     stream.release();
     return writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
+}
+
+/** Writes `samples` as a WAV file through JUCE's writer. */
+inline bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate, int bitsPerSample)
+{
+    juce::WavAudioFormat wav;
+    return writeAudio (wav, file, samples, sampleRate, bitsPerSample);
 }
 
 /** Little-endian byte building for hand-made (and damaged) RIFF files. */
