@@ -117,8 +117,9 @@ public:
         another tag only marks that a state arrived (before the first preparation or not). */
     void applyPresetXml (const juce::XmlElement& record);
 
-    /** Applies the preset file when it parses to a record with the preset tag; else nothing. */
-    void loadPresetFile (const juce::File& file);
+    /** Applies the preset file when it parses to a record with the preset tag; else nothing, and
+        false. */
+    bool loadPresetFile (const juce::File& file);
 
     /** Writes the current state as a preset file (declaration, empty line, the record wrapped
         after 60 characters, CR LF) through a temporary file beside it. False when it failed. */

@@ -33,38 +33,58 @@ void QX_NewFloatParameter::setValue (float newValue)
     value = newValue;
 
     auto& plugin = *owner;
-    const int position = plugin.getAmpSwitchPosition();
+    const auto position = static_cast<size_t> (plugin.getAmpSwitchPosition());
 
+    // The memory follows AMP and CAB from the start, prepared or not, so that what the player
+    // chose is what a saved state or preset holds. Applying a record writes it afterwards.
     switch (parameterIndex)
     {
-        case ParameterIndex::gainType:
-        case ParameterIndex::dynamicsType:
-        case ParameterIndex::eqType:
-            plugin.setEngineInput (parameterIndex, static_cast<double> (toPlain (newValue)));
-            break;
-
         case ParameterIndex::ampSwitch:
         {
-            const auto& recalled = plugin.ampCabMemory[static_cast<size_t> (position)];
+            const auto& recalled = plugin.ampCabMemory[position];
             plugin.parameters[ParameterIndex::ampMode]->setValueNotifyingHost (recalled.amp.load());
             plugin.parameters[ParameterIndex::cabinet]->setValueNotifyingHost (recalled.cab.load());
             break;
         }
 
         case ParameterIndex::ampMode:
-            if (! plugin.awaitingFirstPrepare)
-                plugin.ampCabMemory[static_cast<size_t> (position)].amp = newValue;
-            plugin.setEngineInput (parameterIndex, static_cast<double> (toPlain (newValue)));
+            plugin.ampCabMemory[position].amp = newValue;
+            break;
+
+        case ParameterIndex::cabinet:
+            plugin.ampCabMemory[position].cab = newValue;
+            break;
+
+        default:
+            break;
+    }
+
+    sendToEngines (newValue);
+}
+
+void QX_NewFloatParameter::sendToEngines() { sendToEngines (value.load()); }
+
+void QX_NewFloatParameter::sendToEngines (float current)
+{
+    auto& plugin = *owner;
+
+    switch (parameterIndex)
+    {
+        case ParameterIndex::ampSwitch:
+            break; // no engine input: it acts through AMP and CAB
+
+        case ParameterIndex::gainType:
+        case ParameterIndex::dynamicsType:
+        case ParameterIndex::eqType:
+        case ParameterIndex::ampMode:
+            plugin.setEngineInput (parameterIndex, static_cast<double> (toPlain (current)));
             break;
 
         case ParameterIndex::cabinet:
         {
-            if (! plugin.awaitingFirstPrepare)
-                plugin.ampCabMemory[static_cast<size_t> (position)].cab = newValue;
-
             // Off only for choice 7: the response the engines hold stays for the next time it is
             // switched on. Any other choice that can load asks the worker for it.
-            const int choice = cabinetChoice (newValue);
+            const int choice = cabinetChoice (current);
             if (choice != noCabinetChoice && choice >= 0)
                 plugin.requestCabinet (std::min (choice, userFileChoice));
             plugin.setEngineInput (cabinetEnableInput, choice == noCabinetChoice ? 0.0 : 1.0);
@@ -73,7 +93,7 @@ void QX_NewFloatParameter::setValue (float newValue)
         }
 
         default:
-            plugin.setEngineInput (parameterIndex, static_cast<double> (newValue));
+            plugin.setEngineInput (parameterIndex, static_cast<double> (current));
             break;
     }
 }
