@@ -19,22 +19,14 @@ constexpr double toneInputBound = 3.0;
 constexpr double blendBound = 100.0;
 constexpr double dynamicsControlBound = 100.0;
 
-bool allFinite (const double* samples, int n) noexcept
+/** Whether every |sample| <= bound; false for NaN too, as the comparison fails. One pass without
+    branches, since it runs on every chunk twice. */
+bool allWithin (const double* samples, int n, double bound) noexcept
 {
+    bool within = true;
     for (int i = 0; i < n; ++i)
-        if (! std::isfinite (samples[i]))
-            return false;
-    return true;
-}
-
-/** False for NaN too: the comparison fails. */
-bool allFitFloat (const double* samples, int n) noexcept
-{
-    constexpr double largestFloat = std::numeric_limits<float>::max();
-    for (int i = 0; i < n; ++i)
-        if (! (std::abs (samples[i]) <= largestFloat))
-            return false;
-    return true;
+        within &= std::abs (samples[i]) <= bound;
+    return within;
 }
 
 double bounded (double x, double bound) noexcept { return std::min (std::max (x, -bound), bound); }
@@ -268,14 +260,14 @@ void Kelvorn::clearState() noexcept
 void Kelvorn::processChunk (const double* input, double* out, int m) noexcept
 {
     // A sample that is no number would stay in every filter and delay line for good: it counts as
-    // silence, here and in the enable crossfade below.
-    double finiteInput[maxChunk];
+    // silence, here and in the enable crossfade below. Finite samples beyond the limit are held at it.
+    double limitedInput[maxChunk];
     const double* in = input;
-    if (! allFinite (input, m))
+    if (! allWithin (input, m, inputLimit))
     {
         for (int i = 0; i < m; ++i)
-            finiteInput[i] = std::isfinite (input[i]) ? input[i] : 0.0;
-        in = finiteInput;
+            limitedInput[i] = std::isfinite (input[i]) ? std::min (std::max (input[i], -inputLimit), inputLimit) : 0.0;
+        in = limitedInput;
     }
 
     const double a10 = levelGlide.get (m, levelGlideSeconds, sampleRate);
@@ -328,7 +320,7 @@ void Kelvorn::processChunk (const double* input, double* out, int m) noexcept
 
     // Nothing should get here, but a state gone non-finite never recovers by itself; a sample
     // beyond the float range would leave process() as infinity.
-    if (! allFitFloat (out, m))
+    if (! allWithin (out, m, std::numeric_limits<float>::max()))
     {
         clearState();
         std::fill (out, out + m, 0.0);

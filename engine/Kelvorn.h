@@ -24,6 +24,9 @@ public:
     static constexpr int numTasks = 12;
     static constexpr double outputTrim = 0.361;
     static constexpr double levelGlideSeconds = 0.01;
+    /** Input samples are held within +-inputLimit, 60 dB over full scale: far beyond any signal,
+        yet small enough that every stage stays finite and forgets a spike within a second. */
+    static constexpr double inputLimit = 1000.0;
 
     using FadeState = FadeRamp::State;
 
@@ -43,8 +46,9 @@ public:
     void process (const float* in, float* out, int numSamples) override;
 
     /** One chunk through the chain, 1 <= numSamples <= 16; in must not overlap out. Input samples
-        that are not finite count as 0; should the chunk still come out not finite (or beyond the
-        float range), the state is cleared (clearState) and the chunk is silence. */
+        that are not finite count as 0 and finite ones are held within +-inputLimit; should the
+        chunk still come out not finite (or beyond the float range), the state is cleared
+        (clearState) and the chunk is silence. */
     void processChunk (const double* in, double* out, int numSamples) noexcept;
     /** Clears what reset() clears but the enable crossfade, and restarts the convolvers from
         silence with their taps: whatever non-finite value a state held is gone, and the output
