@@ -16,6 +16,7 @@ public:
     static constexpr int numPaths = 5;
     static constexpr int numSections = 4;
     static constexpr int maxChunk = 16;
+    static constexpr double weightGlideSeconds = 0.03;
 
     AmpModeFilter() noexcept;
 
@@ -49,3 +50,47 @@ private:
     double sampleRate = 48000.0;
     ChunkGlide chunkGlide;
 };
+
+inline double AmpModeFilter::scoopSample (double x) noexcept
+{
+    // Fixed in samples: the dip sits near 950 Hz at 48 kHz and moves with the rate.
+    const double y = -0.996349 * x + 3.421562 * x1 - 4.385436 * x2 + 2.483891 * x3 - 0.523866 * x4
+                     + 2.727883 * y1 - 2.490152 * y2 + 0.783382 * y3 - 0.021208 * y4;
+    x4 = x3;
+    x3 = x2;
+    x2 = x1;
+    x1 = x;
+    y4 = y3;
+    y3 = y2;
+    y2 = y1;
+    y1 = y;
+    return y;
+}
+
+inline void AmpModeFilter::process (const double* in, double* out, int numSamples) noexcept
+{
+    glideCoefficient = chunkGlide.get (numSamples, weightGlideSeconds, sampleRate);
+
+    double lowPassed[maxChunk];
+    double voiced[maxChunk];
+    double scooped[maxChunk];
+    // One pass for all paths: each filter still sees its inputs in order, so the results are those
+    // of a pass per filter, while the independent paths overlap.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double x = in[i];
+        lowPassed[i] = sections[1].processSample (sections[0].processSample (x));
+        voiced[i] = sections[3].processSample (sections[2].processSample (x));
+        scooped[i] = scoopSample (x);
+    }
+
+    for (auto& section : sections)
+        section.flushStates();
+
+    for (int path = 0; path < numPaths; ++path)
+        weights[path] += (weightTargets[path] - weights[path]) * glideCoefficient;
+
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = in[i] * weights[0] + lowPassed[i] * weights[1] + in[i] * weights[2]
+                 + voiced[i] * weights[3] + scooped[i] * weights[4];
+}

@@ -10,6 +10,7 @@ class BandSplitFilter
 {
 public:
     static constexpr int numSections = 3;
+    static constexpr double coefficientGlideSeconds = 0.03;
 
     BandSplitFilter() noexcept;
 
@@ -49,3 +50,30 @@ private:
     double sampleRate = 48000.0;
     ChunkGlide chunkGlide;
 };
+
+inline void BandSplitFilter::process (const double* in, double* out, int numSamples) noexcept
+{
+    glideCoefficient = chunkGlide.get (numSamples, coefficientGlideSeconds, sampleRate);
+    enableGain += ((enabled ? 1.0 : 0.0) - enableGain) * glideCoefficient;
+    for (int index = 0; index < numSections; ++index)
+        sections[index].glideTowards (targets[index], glideCoefficient);
+
+    // The band gains glide per sample; the sections' states are never flushed. A gain whose next
+    // step would leave it where it is stays there for good, so the steps are skipped.
+    const bool gainsSettled = bassGain + (bassGainTarget - bassGain) * sampleGlide == bassGain
+                              && trebleGain + (trebleGainTarget - trebleGain) * sampleGlide == trebleGain;
+    const double g = enableGain;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (! gainsSettled)
+        {
+            bassGain += (bassGainTarget - bassGain) * sampleGlide;
+            trebleGain += (trebleGainTarget - trebleGain) * sampleGlide;
+        }
+
+        const double x = in[i];
+        const double wet = bassGain * sections[0].processSample (x) + sections[1].processSample (x)
+                           + trebleGain * sections[2].processSample (x);
+        out[i] = wet * g + x * (1.0 - g);
+    }
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Smoothing.h"
+
 /** 10 Hz first-order high-pass at the head of the chain; its output is the chunk's clean signal.
     The bilinear transform of s / (s + w) at K = 2 fs, without prewarping. */
 class DcBlocker
@@ -21,3 +23,15 @@ private:
     double b0 = 1.0, b1 = -1.0, a = 1.0;
     double state = 0.0;
 };
+
+inline void DcBlocker::process (const double* in, double* out, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double x = in[i];
+        const double y = b0 * x + state;
+        state = a * y + b1 * x;
+        out[i] = y;
+    }
+    denormalGuard (state);
+}

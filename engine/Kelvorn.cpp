@@ -257,7 +257,51 @@ void Kelvorn::clearState() noexcept
     cabinet.loadTaps (cabinet.getPreparedResponse (0), cabinet.getPreparedResponse (1));
 }
 
+/*  The chunk's whole chain, every stage's processing inlined into it, is built twice: once for any
+    x86-64 processor and once for those with AVX2 and FMA (x86-64-v3), which runs where the processor
+    has them. Only the functions below carry the target; what they inline is compiled for it inside
+    them, while every out-of-line copy stays portable. Fused multiply-adds change the last bits. */
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KELVORN_WIDE_CHUNKS 1
+#define KELVORN_WIDE_TARGET __attribute__ ((flatten, target ("avx2,fma")))
+#endif
+
+bool Kelvorn::processorHasWideInstructions() noexcept
+{
+#if KELVORN_WIDE_CHUNKS
+    static const bool has = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    return has;
+#else
+    return false;
+#endif
+}
+
+void Kelvorn::setWideInstructions (bool on) noexcept { wideInstructions = on && processorHasWideInstructions(); }
+
 void Kelvorn::processChunk (const double* input, double* out, int m) noexcept
+{
+#if KELVORN_WIDE_CHUNKS
+    if (wideInstructions)
+        return processChunkWide (input, out, m);
+#endif
+    processChunkPortable (input, out, m);
+}
+
+__attribute__ ((flatten)) void Kelvorn::processChunkPortable (const double* input, double* out, int m) noexcept
+{
+    processChunkStages (input, out, m);
+}
+
+#if KELVORN_WIDE_CHUNKS
+KELVORN_WIDE_TARGET void Kelvorn::processChunkWide (const double* input, double* out, int m) noexcept
+{
+    processChunkStages (input, out, m);
+}
+#else
+void Kelvorn::processChunkWide (const double* input, double* out, int m) noexcept { processChunkPortable (input, out, m); }
+#endif
+
+inline void Kelvorn::processChunkStages (const double* input, double* out, int m) noexcept
 {
     // A sample that is no number would stay in every filter and delay line for good: it counts as
     // silence, here and in the enable crossfade below. Finite samples beyond the limit are held at it.

@@ -60,6 +60,13 @@ public:
     /** The factory's steps 3 to 6, after construction and setSampleRate(48000). */
     void startFadeIn();
 
+    /** Whether this processor runs the chain built for AVX2 and FMA. */
+    static bool processorHasWideInstructions() noexcept;
+    /** On where the processor has them (the default): chunks run the chain built for AVX2 and FMA;
+        off, the portable one. Tests render both. */
+    void setWideInstructions (bool on) noexcept;
+    bool usesWideInstructions() const noexcept { return wideInstructions; }
+
     /** Sections normally stop running a type whose weight has faded out and bring it back when it
         is wanted; on, every type runs on every chunk. For tests that check the two agree. */
     void setRunEveryType (bool everyType) noexcept;
@@ -89,6 +96,11 @@ public:
 
 private:
     void runTask (int task) noexcept;
+    void processChunkPortable (const double* in, double* out, int numSamples) noexcept;
+    void processChunkWide (const double* in, double* out, int numSamples) noexcept;
+    void processChunkStages (const double* in, double* out, int numSamples) noexcept;
+
+    bool wideInstructions = processorHasWideInstructions();
 
     // Stored inputs: written by setParameter from any thread, read by the parameter task.
     std::atomic<bool> enableOn { true };

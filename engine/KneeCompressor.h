@@ -3,6 +3,8 @@
 #include "HoldCounter.h"
 #include "Smoothing.h"
 
+#include <cmath>
+
 /** Dynamics type 2: a feed-forward soft-knee compressor on a peak detector. It fades in and out
     through its wet and dry gains rather than an enable gain. */
 class KneeCompressor
@@ -15,6 +17,7 @@ public:
     static constexpr double attackLogRatio = 2.996;
     static constexpr double releaseLogRatio = 1.151;
     static constexpr double wetDryGlideSeconds = 0.01;
+    static constexpr double decibelsPerNeper = 8.685889638065035; // 20 / ln 10
 
     KneeCompressor() noexcept { updateKneeCompressor(); }
 
@@ -68,3 +71,94 @@ private:
     double envelope = 0.0;
     SmoothedValue wet, dry;
 };
+
+inline bool KneeCompressor::intoKnee (double env, double& overDb) const noexcept
+{
+    if (literalFormulas)
+    {
+        overDb = 20.0 * std::log10 (env) - thresholdDb;
+        return overDb > -halfKnee;
+    }
+    if (env < belowKneeEnvelope)
+        return false;
+    // Near the edge the comparison must come out as the literal expression's does.
+    if (env <= aboveKneeEnvelope)
+    {
+        overDb = 20.0 * std::log10 (env) - thresholdDb;
+        return env > aboveKneeEnvelope || overDb > -halfKnee;
+    }
+    overDb = decibelsPerNeper * std::log (env) - thresholdDb;
+    return true;
+}
+
+inline double KneeCompressor::gainFor (double overDb) const noexcept
+{
+    const double reduction = reductionDb (overDb);
+    // No reduction is the common case: skip the pow, which would give exactly 1.
+    if (reduction == 0.0)
+        return 1.0;
+    return literalFormulas ? std::pow (10.0, reduction / 20.0) : std::exp (reduction / decibelsPerNeper);
+}
+
+inline void KneeCompressor::glideWetDry (double wetDryCoefficient) noexcept
+{
+    wet.target = enabled ? 1.0 : 0.0;
+    dry.target = enabled ? 0.0 : 1.0;
+    wet.glideGuarded (wetDryCoefficient);
+    dry.glideGuarded (wetDryCoefficient);
+}
+
+inline double KneeCompressor::reductionDb (double overDb) const noexcept
+{
+    if (overDb <= -halfKnee)
+        return 0.0;
+    if (overDb >= halfKnee)
+        return slope * overDb;
+    const double intoKnee = overDb + halfKnee;
+    return slope * (intoKnee * intoKnee) * kneeFactor;
+}
+
+inline void KneeCompressor::process (const double* in, double* out, int numSamples, double wetDryCoefficient) noexcept
+{
+    hold.countDown (numSamples);
+    glideWetDry (wetDryCoefficient);
+
+    bool acted = false;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double x = in[i];
+        const double magnitude = std::abs (x);
+        envelope += (magnitude - envelope) * (magnitude > envelope ? attack : release);
+
+        // Below the knee the reduction is exactly 0 and the gain exactly 1: no logarithm, no pow.
+        double gain = 1.0;
+        double overDb = 0.0;
+        if (intoKnee (envelope, overDb))
+        {
+            acted = true;
+            gain = gainFor (overDb);
+        }
+        out[i] = x * gain * wet.current + x * dry.current;
+    }
+
+    if (acted)
+        hold.reload();
+}
+
+inline void KneeCompressor::idle (const double* in, int numSamples, double wetDryCoefficient) noexcept
+{
+    hold.countDown (numSamples);
+    glideWetDry (wetDryCoefficient);
+
+    bool acted = false;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double magnitude = std::abs (in[i]);
+        envelope += (magnitude - envelope) * (magnitude > envelope ? attack : release);
+        double overDb = 0.0;
+        acted = acted || intoKnee (envelope, overDb);
+    }
+
+    if (acted)
+        hold.reload();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EnableFade.h"
+#include "Smoothing.h"
 
 /** Gain-stage type 2: a filter network around a soft clipper. The driven signal is high-passed
     (HP1), high-passed again with a large gain (HP2) into the clipper, and the clipped path is
@@ -24,6 +25,10 @@ public:
 
     static constexpr double clipThreshold = 0.595;
     static constexpr double clipLimit = 0.7;
+    // SC's outer pieces: 0.354025 = 0.595^2 and 0.49 = 2 x 0.595 - 0.7 make them meet the line
+    // with slope 1 and tend to +-0.7.
+    static constexpr double clipSquare = 0.354025;
+    static constexpr double clipPole = 0.49;
 
     RcClipper() noexcept;
 
@@ -102,3 +107,42 @@ private:
     FirstOrder hp1, hp2;
     SecondOrder lp2;
 };
+
+inline double RcClipper::softClip (double u) noexcept
+{
+    if (u > clipThreshold)
+        return (clipLimit * u - clipSquare) / (u - clipPole);
+    if (u < -clipThreshold)
+        return (-clipLimit * u - clipSquare) / (u + clipPole);
+    return u;
+}
+
+inline void RcClipper::processKept (const double* driven, double* out, int numSamples, int factor, double enableCoefficient,
+                             double* highPassBefore) noexcept
+{
+    enable.glide (enableCoefficient);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        highPassBefore[i] = hp1.state;
+        out[i] = enable.mix (processSample (driven[i]), driven[i]);
+        for (int zero = 1; zero < factor; ++zero)
+            processSample (0.0);
+    }
+
+    denormalGuard (hp1.state);
+    denormalGuard (hp2.state);
+    denormalGuard (lp2.s1);
+    denormalGuard (lp2.s2);
+}
+
+inline void RcClipper::trackHighPass (const double* driven, int numSamples, double* highPassBefore) noexcept
+{
+    double state = hp1.state;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        highPassBefore[i] = state;
+        state = trackedDecay * state + trackedInput * driven[i];
+    }
+    hp1.state = state;
+    denormalGuard (hp1.state);
+}

@@ -2,6 +2,8 @@
 
 #include "EnableFade.h"
 
+#include <cmath>
+
 /** Gain-stage type 1: a soft clipper inside a feedback loop whose return path is a one-pole
     low-pass, solved exactly for every sample (no unit delay in the loop).
 
@@ -59,3 +61,53 @@ private:
 
     double previousV = 0.0, previousY = 0.0;
 };
+
+inline double Shaper::clip (double u) const noexcept
+{
+    if (u < lo)
+        return (l2 + u) / (l1 - u);
+    if (u > hi)
+        return (u - h2) / (u + h1);
+    return u;
+}
+
+inline double Shaper::processSample (double x) noexcept
+{
+    const double gx = openLoopGain * (inputGain * x);
+    const double s = k3 * previousV + k4 * previousY;
+
+    // The region follows from where the loop would put u if y sat on a boundary: u falls as y rises.
+    double v;
+    if (gx - a * (s + k4 * lo) < lo)
+    {
+        const double b = l1 - gx - a * s + a * k4;
+        const double d = s * (l1 - gx) + k4 * (l2 + gx);
+        v = (-b + std::sqrt (b * b + 4.0 * a * d)) * halfInverseA;
+    }
+    else if (gx - a * (s + k4 * hi) > hi)
+    {
+        const double b = gx + h1 + a * s + a * k4;
+        const double d = s * (gx + h1) + k4 * (gx - h2);
+        v = (b - std::sqrt (b * b - 4.0 * a * d)) * halfInverseA;
+    }
+    else
+    {
+        v = (s + k4 * gx) * linearScale;
+    }
+
+    const double y = clip (gx - a * v);
+    previousV = v;
+    previousY = y;
+    return sign * outputScale * y;
+}
+
+inline void Shaper::processKept (const double* driven, double* out, int numSamples, int factor, double enableCoefficient) noexcept
+{
+    enable.glide (enableCoefficient);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        out[i] = enable.mix (processSample (driven[i]), driven[i]);
+        for (int zero = 1; zero < factor; ++zero)
+            processSample (0.0);
+    }
+}

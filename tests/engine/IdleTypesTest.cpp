@@ -61,9 +61,10 @@ std::vector<double> bassInput (double rate, double seconds, double amplitude, do
     return x;
 }
 
-std::unique_ptr<Kelvorn> makeEngine (double rate, bool everyType)
+std::unique_ptr<Kelvorn> makeEngine (double rate, bool everyType, bool wide)
 {
     std::unique_ptr<Kelvorn> engine (static_cast<Kelvorn*> (createEngine()));
+    engine->setWideInstructions (wide);
     engine->setRunEveryType (everyType);
     engine->setSampleRate (rate);
     return engine;
@@ -87,10 +88,10 @@ struct Comparison
 };
 
 /** Both engines over the input in blocks of 128, cut wherever a change falls. */
-Comparison render (const Case& c)
+Comparison render (const Case& c, bool wide)
 {
-    auto fast = makeEngine (c.rate, false);
-    auto reference = makeEngine (c.rate, true);
+    auto fast = makeEngine (c.rate, false, wide);
+    auto reference = makeEngine (c.rate, true, wide);
     const auto input = bassInput (c.rate, c.seconds, c.amplitude, c.silentFrom);
     std::vector<double> fastOut (input.size()), referenceOut (input.size());
 
@@ -130,14 +131,22 @@ Comparison render (const Case& c)
     return result;
 }
 
+/** In the portable chain and, where the processor runs it, the one built for AVX2 and FMA. */
 Comparison expectSameSound (const Case& c)
 {
     SCOPED_TRACE (c.name);
-    const auto result = render (c);
-    EXPECT_LE (result.largestDifference, tolerance) << "loudest output " << result.loudest;
-    EXPECT_GT (result.loudest, 0.01); // the cases must make sound, or they compare nothing
-    EXPECT_EQ (result.activityMismatches, 0);
-    EXPECT_GT (result.chunksWithStoppedCircuit, 0);
+    Comparison result;
+    for (const bool wide : { false, true })
+    {
+        if (wide && ! Kelvorn::processorHasWideInstructions())
+            continue;
+        SCOPED_TRACE (wide ? "wide" : "portable");
+        result = render (c, wide);
+        EXPECT_LE (result.largestDifference, tolerance) << "loudest output " << result.loudest;
+        EXPECT_GT (result.loudest, 0.01); // the cases must make sound, or they compare nothing
+        EXPECT_EQ (result.activityMismatches, 0);
+        EXPECT_GT (result.chunksWithStoppedCircuit, 0);
+    }
     return result;
 }
 
