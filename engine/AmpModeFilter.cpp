@@ -1,5 +1,6 @@
 #include "AmpModeFilter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -39,12 +40,72 @@ void setFirstOrderHighShelf (BiquadSection& section, double K, double A) noexcep
 
 AmpModeFilter::AmpModeFilter() noexcept { updateAmpModeFilters(); }
 
+void AmpModeFilter::setSampleRate (double newRate) noexcept
+{
+    for (const int path : { 1, 3, 4 })
+    {
+        if (! activity[path].running)
+        {
+            bringBack (path);
+            activity[path].stoppedAt = history.now();
+        }
+    }
+    history.restart();
+    sampleRate = newRate;
+}
+
+void AmpModeFilter::setWarmup (int path, double decayPerSample) noexcept
+{
+    auto& track = activity[path];
+    track.warmupSamples = replaySamples (decayPerSample, 1, historySize, maxChunk);
+    track.neverStops = track.warmupSamples == 0;
+}
+
+void AmpModeFilter::clearPath (int path) noexcept
+{
+    if (path == 1 || path == 3)
+    {
+        sections[path - 1].clearStates();
+        sections[path].clearStates();
+    }
+    else
+    {
+        x1 = x2 = x3 = x4 = 0.0;
+        y1 = y2 = y3 = y4 = 0.0;
+    }
+}
+
+void AmpModeFilter::bringBack (int path) noexcept
+{
+    auto& track = activity[path];
+    const std::int64_t now = history.now();
+    if (now == track.stoppedAt)
+        return;
+
+    const std::int64_t start = history.replayStart (track.stoppedAt, track.warmupSamples);
+    if (start != track.stoppedAt)
+        clearPath (path);
+
+    double chunk[maxChunk], ignored[maxChunk];
+    for (auto index = start; index < now; index += maxChunk)
+    {
+        const int n = static_cast<int> (std::min<std::int64_t> (maxChunk, now - index));
+        for (int i = 0; i < n; ++i)
+            chunk[i] = history[index + i];
+        runPath (path, chunk, ignored, n);
+    }
+}
+
 void AmpModeFilter::updateAmpModeFilters() noexcept
 {
     setLowPass (sections[0], lowPass1K / sampleRate, lowPass1Q);
     setLowPass (sections[1], lowPass2K / sampleRate, lowPass2Q);
     setPeak (sections[2], bumpK / sampleRate, bumpQ, plus6dB);
     setFirstOrderHighShelf (sections[3], shelfK / sampleRate, plus6dB);
+
+    setWarmup (1, std::max (slowerPole (sections[0].c1, sections[0].c2), slowerPole (sections[1].c1, sections[1].c2)));
+    setWarmup (3, std::max (slowerPole (sections[2].c1, sections[2].c2), std::abs (sections[3].c1)));
+    setWarmup (4, scoopDecayPerSample);
 
     // Each mode carries its own level: x1 for "none" up to x5 for mode 4.
     for (auto& target : weightTargets)
@@ -65,5 +126,11 @@ void AmpModeFilter::reset() noexcept
         section.clearStates();
     x1 = x2 = x3 = x4 = 0.0;
     y1 = y2 = y3 = y4 = 0.0;
+    history.clear();
+    for (auto& path : activity)
+    {
+        path.running = true;
+        path.stoppedAt = 0;
+    }
 }
 

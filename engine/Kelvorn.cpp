@@ -115,6 +115,7 @@ void Kelvorn::setRunEveryType (bool everyType) noexcept
     gainStage.setRunEveryType (everyType);
     dynamics.setRunEveryType (everyType);
     eqStage.setRunEveryType (everyType);
+    ampModeFilter.setRunEveryType (everyType);
 }
 
 int Kelvorn::getStoredSelector (int index) const noexcept

@@ -85,6 +85,7 @@ struct Comparison
     int activityMismatches = 0;
     int chunksWithStoppedCircuit = 0;
     int chunksWithEveryCircuitStopped = 0;
+    int chunksWithStoppedAmpPath = 0;
 };
 
 /** Both engines over the input in blocks of 128, cut wherever a change falls. */
@@ -120,6 +121,8 @@ Comparison render (const Case& c, bool wide)
         const int running = fast->gainStage.isRunning (0) + fast->gainStage.isRunning (1) + fast->gainStage.isRunning (2);
         result.chunksWithStoppedCircuit += running < 3 ? 1 : 0;
         result.chunksWithEveryCircuitStopped += running == 0 ? 1 : 0;
+        const bool ampPathStopped = ! (fast->ampModeFilter.isRunning (1) && fast->ampModeFilter.isRunning (3) && fast->ampModeFilter.isRunning (4));
+        result.chunksWithStoppedAmpPath += ampPathStopped ? 1 : 0;
         start = end;
     }
 
@@ -285,5 +288,25 @@ TEST (IdleTypes, ActivityOfATypeSelectedAfterItsIdleStretch)
                       { { 0.0, dynamicsType, static_cast<double> (c.from) }, { 1.6 + c.selectedAfterSilence, dynamicsType, static_cast<double> (c.to) } } };
         render.silentFrom = 1.6;
         expectSameSound (render);
+    }
+}
+
+// The amp mode's filtered paths stop once their weights have faded (about a second after a change)
+// and come back by an exact replay or a rebuild, at every rate; modes 0 and 2 run none of them.
+TEST (IdleTypes, AmpModePathsComeBack)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        // Back shortly after the path stopped (a replay from where it stopped) and long after.
+        for (const double back : { 1.02, 1.08, 1.6 })
+        {
+            SCOPED_TRACE (back);
+            const auto result = expectSameSound ({ "amp modes", rate, 1.3 + back, 1.0,
+                                                   { { 0.0, ampMode, 4.0 }, { 0.1, ampMode, 3.0 }, { 0.2, ampMode, 1.0 },
+                                                     { 0.3, ampMode, 2.0 }, { 0.3 + back - 0.05, ampMode, 3.0 },
+                                                     { 0.3 + back, ampMode, 4.0 }, { 0.3 + back + 0.02, ampMode, 1.0 } } });
+            EXPECT_GT (result.chunksWithStoppedAmpPath, 0);
+        }
     }
 }
