@@ -26,12 +26,15 @@ private:
 
 inline void DcBlocker::process (const double* in, double* out, int numSamples) noexcept
 {
+    // In a local: out may be anything, so the member would go through memory on every sample.
+    double s = state;
     for (int i = 0; i < numSamples; ++i)
     {
         const double x = in[i];
-        const double y = b0 * x + state;
-        state = a * y + b1 * x;
+        const double y = b0 * x + s;
+        s = a * y + b1 * x;
         out[i] = y;
     }
-    denormalGuard (state);
+    denormalGuard (s);
+    state = s;
 }

@@ -58,18 +58,22 @@ inline void FeedbackLimiter::process (const double* in, double* out, int numSamp
     hold.countDown (numSamples);
     enable.glide (enableCoefficient);
 
+    // The loop's state in locals, not through memory on every sample.
+    double e = level, gs = gainState;
     bool acted = false;
     for (int i = 0; i < numSamples; ++i)
     {
         const double x = in[i];
-        const double target = targetGain (level);
+        const double target = targetGain (e);
         acted = acted || target < 1.0;
 
-        gainState += (target - gainState) * (target < gainState ? attack : release);
-        const double y = gainState * x;
-        level = std::abs (y * detectorGain);
+        gs += (target - gs) * (target < gs ? attack : release);
+        const double y = gs * x;
+        e = std::abs (y * detectorGain);
         out[i] = enable.mix (y, x);
     }
+    level = e;
+    gainState = gs;
 
     if (acted)
         hold.reload();

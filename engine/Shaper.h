@@ -35,7 +35,8 @@ public:
     double processSample (double x) noexcept;
     void process (const double* x, double* out, int numSamples, double enableCoefficient) noexcept;
     /** The same as process over numSamples base-rate samples each followed by factor - 1 zeros,
-        writing only the result of each base-rate sample (the one the down-sampler keeps). */
+        writing only the result of each base-rate sample (the one the down-sampler keeps). The loop
+        runs without f's division: see loopSum. Within a few units in the last place of process. */
     void processKept (const double* driven, double* out, int numSamples, int factor, double enableCoefficient) noexcept;
     /** Runs the loop over one base-rate sample and its zeros without producing output. */
     void advance (double driven, int factor) noexcept;
@@ -51,6 +52,12 @@ public:
     EnableFade enable;
 
 private:
+    /** v for the driven sample's G X (gx) and the loop's sum S = k3 v' + k4 y'. */
+    double solveLoop (double gx, double s) const noexcept;
+    /** S for the next sample. v = S + k4 y, so k4 y is v - S: no need for y, nor for f's division,
+        on the loop's path from one sample to the next. */
+    double nextLoopSum (double v, double s) const noexcept { return k3 * v + (v - s); }
+
     double rate = 384000.0;
 
     double sign = -1.0;
@@ -71,30 +78,28 @@ inline double Shaper::clip (double u) const noexcept
     return u;
 }
 
-inline double Shaper::processSample (double x) noexcept
+inline double Shaper::solveLoop (double gx, double s) const noexcept
 {
-    const double gx = openLoopGain * (inputGain * x);
-    const double s = k3 * previousV + k4 * previousY;
-
     // The region follows from where the loop would put u if y sat on a boundary: u falls as y rises.
-    double v;
     if (gx - a * (s + k4 * lo) < lo)
     {
         const double b = l1 - gx - a * s + a * k4;
         const double d = s * (l1 - gx) + k4 * (l2 + gx);
-        v = (-b + std::sqrt (b * b + 4.0 * a * d)) * halfInverseA;
+        return (-b + std::sqrt (b * b + 4.0 * a * d)) * halfInverseA;
     }
-    else if (gx - a * (s + k4 * hi) > hi)
+    if (gx - a * (s + k4 * hi) > hi)
     {
         const double b = gx + h1 + a * s + a * k4;
         const double d = s * (gx + h1) + k4 * (gx - h2);
-        v = (b - std::sqrt (b * b - 4.0 * a * d)) * halfInverseA;
+        return (b - std::sqrt (b * b - 4.0 * a * d)) * halfInverseA;
     }
-    else
-    {
-        v = (s + k4 * gx) * linearScale;
-    }
+    return (s + k4 * gx) * linearScale;
+}
 
+inline double Shaper::processSample (double x) noexcept
+{
+    const double gx = openLoopGain * (inputGain * x);
+    const double v = solveLoop (gx, k3 * previousV + k4 * previousY);
     const double y = clip (gx - a * v);
     previousV = v;
     previousY = y;
@@ -104,10 +109,22 @@ inline double Shaper::processSample (double x) noexcept
 inline void Shaper::processKept (const double* driven, double* out, int numSamples, int factor, double enableCoefficient) noexcept
 {
     enable.glide (enableCoefficient);
+    double s = k3 * previousV + k4 * previousY;
+    double v = previousV, lastGx = 0.0;
     for (int i = 0; i < numSamples; ++i)
     {
-        out[i] = enable.mix (processSample (driven[i]), driven[i]);
+        const double gx = openLoopGain * (inputGain * driven[i]);
+        v = solveLoop (gx, s);
+        out[i] = enable.mix (sign * outputScale * clip (gx - a * v), driven[i]);
+        s = nextLoopSum (v, s);
+        lastGx = gx;
         for (int zero = 1; zero < factor; ++zero)
-            processSample (0.0);
+        {
+            v = solveLoop (0.0, s);
+            s = nextLoopSum (v, s);
+            lastGx = 0.0;
+        }
     }
+    previousV = v;
+    previousY = clip (lastGx - a * v);
 }

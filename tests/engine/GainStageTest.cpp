@@ -166,8 +166,11 @@ TEST (GainStage, KeepsTheFirstOfEveryFOversampledResults)
                 s.run (clean.data() + start, out, chunk, drive);
                 reference.run (clean.data() + start, chunk, drive);
                 const auto& r = reference.result (type);
+                // The shaper's kept-sample loop takes its next state without f's division, which
+                // rounds differently; the others compute exactly what the reference does.
+                const double tolerance = type == 1 ? 1e-15 : 0.0;
                 for (int i = 0; i < chunk; ++i)
-                    ASSERT_EQ (out[i], r[static_cast<size_t> (i * c.factor)]) << "sample " << start + static_cast<size_t> (i);
+                    ASSERT_NEAR (out[i], r[static_cast<size_t> (i * c.factor)], tolerance) << "sample " << start + static_cast<size_t> (i);
                 for (size_t j = 0; j < r.size(); ++j)
                     ringing += (j % static_cast<size_t> (c.factor) != 0 && r[j] != 0.0) ? 1 : 0;
             }
