@@ -146,15 +146,21 @@ inline void AmpModeFilter::process (const double* in, double* out, int numSample
     {
         // One pass for all paths: each filter still sees its inputs in order, so the results are
         // those of a pass per filter, while the independent paths overlap.
+        BiquadSection running[numSections];
+        for (int index = 0; index < numSections; ++index)
+            running[index] = sections[index];
         for (int i = 0; i < numSamples; ++i)
         {
             const double x = in[i];
-            lowPassed[i] = sections[1].processSample (sections[0].processSample (x));
-            voiced[i] = sections[3].processSample (sections[2].processSample (x));
+            lowPassed[i] = running[1].processSample (running[0].processSample (x));
+            voiced[i] = running[3].processSample (running[2].processSample (x));
             scooped[i] = scoopSample (x);
         }
-        for (auto& section : sections)
-            section.flushStates();
+        for (int index = 0; index < numSections; ++index)
+        {
+            running[index].flushStates();
+            sections[index] = running[index];
+        }
     }
     else
     {

@@ -63,17 +63,24 @@ inline void BandSplitFilter::process (const double* in, double* out, int numSamp
     const bool gainsSettled = bassGain + (bassGainTarget - bassGain) * sampleGlide == bassGain
                               && trebleGain + (trebleGainTarget - trebleGain) * sampleGlide == trebleGain;
     const double g = enableGain;
+    // Local copies keep the states in registers: out may alias anything.
+    BiquadSection lowPass = sections[0], bandPass = sections[1], highPass = sections[2];
+    double bassNow = bassGain, trebleNow = trebleGain;
     for (int i = 0; i < numSamples; ++i)
     {
         if (! gainsSettled)
         {
-            bassGain += (bassGainTarget - bassGain) * sampleGlide;
-            trebleGain += (trebleGainTarget - trebleGain) * sampleGlide;
+            bassNow += (bassGainTarget - bassNow) * sampleGlide;
+            trebleNow += (trebleGainTarget - trebleNow) * sampleGlide;
         }
 
         const double x = in[i];
-        const double wet = bassGain * sections[0].processSample (x) + sections[1].processSample (x)
-                           + trebleGain * sections[2].processSample (x);
+        const double wet = bassNow * lowPass.processSample (x) + bandPass.processSample (x) + trebleNow * highPass.processSample (x);
         out[i] = wet * g + x * (1.0 - g);
     }
+    sections[0] = lowPass;
+    sections[1] = bandPass;
+    sections[2] = highPass;
+    bassGain = bassNow;
+    trebleGain = trebleNow;
 }

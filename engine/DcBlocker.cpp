@@ -2,8 +2,9 @@
 
 #include "Smoothing.h"
 
-void DcBlocker::updateCoefficients (double sampleRate) noexcept
+void DcBlocker::computeCoefficients (double sampleRate) noexcept
 {
+    coefficientRate = sampleRate;
     const double k = 2.0 * sampleRate;
     const double w = cornerRadiansPerSecond;
     b0 = k / (k + w);

@@ -9,8 +9,13 @@ class DcBlocker
 public:
     static constexpr double cornerRadiansPerSecond = 62.83185307179586; // 2 pi x 10 Hz
 
-    /** Runs once per chunk, so a new sample rate reaches the filter at the next chunk. */
-    void updateCoefficients (double sampleRate) noexcept;
+    /** Runs once per chunk, so a new sample rate reaches the filter at the next chunk; the same rate
+        gives the same coefficients, which are kept. */
+    void updateCoefficients (double sampleRate) noexcept
+    {
+        if (sampleRate != coefficientRate)
+            computeCoefficients (sampleRate);
+    }
     /** in may equal out. */
     void process (const double* in, double* out, int numSamples) noexcept;
     void reset() noexcept;
@@ -20,6 +25,9 @@ public:
     double getA() const noexcept { return a; }
 
 private:
+    void computeCoefficients (double sampleRate) noexcept;
+
+    double coefficientRate = 0.0;
     double b0 = 1.0, b1 = -1.0, a = 1.0;
     double state = 0.0;
 };

@@ -94,12 +94,14 @@ private:
         }
     };
 
-    double processSample (double x) noexcept
+    static double processSample (FirstOrder& first, FirstOrder& second, SecondOrder& lowPass, double x) noexcept
     {
-        const double t = hp1.process (inputGain * x);
-        const double u = softClip (hp2.process (t));
-        return outputGain * lp2.process (sumGain * (u + t));
+        const double t = first.process (inputGain * x);
+        const double u = softClip (second.process (t));
+        return outputGain * lowPass.process (sumGain * (u + t));
     }
+
+    double processSample (double x) noexcept { return processSample (hp1, hp2, lp2, x); }
 
     double rate = 384000.0;
     double slowestPole = 1.0;
@@ -121,18 +123,24 @@ inline void RcClipper::processKept (const double* driven, double* out, int numSa
                              double* highPassBefore) noexcept
 {
     enable.glide (enableCoefficient);
+    // Local copies keep the states in registers: out may alias anything.
+    FirstOrder first = hp1, second = hp2;
+    SecondOrder lowPass = lp2;
     for (int i = 0; i < numSamples; ++i)
     {
-        highPassBefore[i] = hp1.state;
-        out[i] = enable.mix (processSample (driven[i]), driven[i]);
+        highPassBefore[i] = first.state;
+        out[i] = enable.mix (processSample (first, second, lowPass, driven[i]), driven[i]);
         for (int zero = 1; zero < factor; ++zero)
-            processSample (0.0);
+            processSample (first, second, lowPass, 0.0);
     }
 
-    denormalGuard (hp1.state);
-    denormalGuard (hp2.state);
-    denormalGuard (lp2.s1);
-    denormalGuard (lp2.s2);
+    denormalGuard (first.state);
+    denormalGuard (second.state);
+    denormalGuard (lowPass.s1);
+    denormalGuard (lowPass.s2);
+    hp1 = first;
+    hp2 = second;
+    lp2 = lowPass;
 }
 
 inline void RcClipper::trackHighPass (const double* driven, int numSamples, double* highPassBefore) noexcept
