@@ -61,41 +61,6 @@ void AmpModeFilter::setWarmup (int path, double decayPerSample) noexcept
     track.neverStops = track.warmupSamples == 0;
 }
 
-void AmpModeFilter::clearPath (int path) noexcept
-{
-    if (path == 1 || path == 3)
-    {
-        sections[path - 1].clearStates();
-        sections[path].clearStates();
-    }
-    else
-    {
-        x1 = x2 = x3 = x4 = 0.0;
-        y1 = y2 = y3 = y4 = 0.0;
-    }
-}
-
-void AmpModeFilter::bringBack (int path) noexcept
-{
-    auto& track = activity[path];
-    const std::int64_t now = history.now();
-    if (now == track.stoppedAt)
-        return;
-
-    const std::int64_t start = history.replayStart (track.stoppedAt, track.warmupSamples);
-    if (start != track.stoppedAt)
-        clearPath (path);
-
-    double chunk[maxChunk], ignored[maxChunk];
-    for (auto index = start; index < now; index += maxChunk)
-    {
-        const int n = static_cast<int> (std::min<std::int64_t> (maxChunk, now - index));
-        for (int i = 0; i < n; ++i)
-            chunk[i] = history[index + i];
-        runPath (path, chunk, ignored, n);
-    }
-}
-
 void AmpModeFilter::updateAmpModeFilters() noexcept
 {
     setLowPass (sections[0], lowPass1K / sampleRate, lowPass1Q);

@@ -148,3 +148,30 @@ inline void GainStage::process (const double* clean, double* out, int m, double 
         out[i] = mixed * level.current + clean[i] * bypass;
     }
 }
+
+inline void GainStage::bringBack (int type) noexcept
+{
+    auto& circuit = circuits[type];
+    const std::int64_t now = history.now();
+    if (type == 0 || now == circuit.stoppedAt)
+        return;
+
+    const std::int64_t start = history.replayStart (circuit.stoppedAt, circuit.warmupSamples);
+    if (type == 1)
+    {
+        if (start != circuit.stoppedAt)
+            shaper.clearLoopState();
+        for (auto index = start; index < now; ++index)
+            shaper.advance (history[index], factor);
+    }
+    else
+    {
+        if (start != circuit.stoppedAt)
+            rcClipper.clearLoopState();
+        const double current = rcClipper.getHighPassState();
+        rcClipper.setHighPassState (highPassHistory[start]);
+        for (auto index = start; index < now; ++index)
+            rcClipper.advance (history[index], factor);
+        rcClipper.setHighPassState (current);
+    }
+}

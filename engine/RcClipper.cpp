@@ -53,13 +53,6 @@ void RcClipper::prepareTracking (int factor) noexcept
     trackedInput = zeros * (hp1.b0 * (hp1.a - 1.0)) * inputGain;
 }
 
-void RcClipper::advance (double driven, int factor) noexcept
-{
-    processSample (driven);
-    for (int zero = 1; zero < factor; ++zero)
-        processSample (0.0);
-}
-
 void RcClipper::reset() noexcept
 {
     hp1.state = hp2.state = 0.0;

@@ -41,8 +41,8 @@ public:
 
     void process (const double* x, double* out, int numSamples, double enableCoefficient) noexcept;
     /** The same as process over numSamples base-rate samples each followed by factor - 1 zeros,
-        writing only the result of each base-rate sample; highPassBefore[i] receives HP1's state
-        from just before base-rate sample i. */
+        to within rounding, writing only the result of each base-rate sample; highPassBefore[i]
+        receives HP1's state from just before base-rate sample i. */
     void processKept (const double* driven, double* out, int numSamples, int factor, double enableCoefficient,
                       double* highPassBefore) noexcept;
     /** While idle: HP1 alone (it is linear and needs no clipper), with its state before each
@@ -94,14 +94,25 @@ private:
         }
     };
 
-    static double processSample (FirstOrder& first, FirstOrder& second, SecondOrder& lowPass, double x) noexcept
+    /** The kept-sample path: each filter's next state straight from its last one,
+        s' = a s + (a b0 + b1) x, rather than through its output, so one multiply-add leads from one
+        sample to the next instead of two. The same states up to rounding. In a local, so that they
+        stay in registers. */
+    struct KeptPath
     {
-        const double t = first.process (inputGain * x);
-        const double u = softClip (second.process (t));
-        return outputGain * lowPass.process (sumGain * (u + t));
-    }
+        double feed1, feed2, lowFeed1, lowFeed2; // a b0 + b1 of HP1 and HP2; c1 b0 + b1, c2 b0 + b2 of LP2
+        double s1, s2, l1, l2;                  // HP1, HP2, LP2's two
+    };
+    KeptPath keptPath() const noexcept;
+    double step (KeptPath& path, double driven) const noexcept;
+    void keepStates (const KeptPath& path) noexcept;
 
-    double processSample (double x) noexcept { return processSample (hp1, hp2, lp2, x); }
+    double processSample (double x) noexcept
+    {
+        const double t = hp1.process (inputGain * x);
+        const double u = softClip (hp2.process (t));
+        return outputGain * lp2.process (sumGain * (u + t));
+    }
 
     double rate = 384000.0;
     double slowestPole = 1.0;
@@ -119,28 +130,54 @@ inline double RcClipper::softClip (double u) noexcept
     return u;
 }
 
+inline RcClipper::KeptPath RcClipper::keptPath() const noexcept
+{
+    // a b0 + b1 with b1 = -b0 is b0 (a - 1), where nothing cancels.
+    return { hp1.b0 * (hp1.a - 1.0), hp2.b0 * (hp2.a - 1.0), lp2.c1 * lp2.b0 + lp2.b1, lp2.c2 * lp2.b0 + lp2.b2,
+             hp1.state, hp2.state, lp2.s1, lp2.s2 };
+}
+
+inline double RcClipper::step (KeptPath& path, double driven) const noexcept
+{
+    const double x = inputGain * driven;
+    const double t = hp1.b0 * x + path.s1;
+    path.s1 = hp1.a * path.s1 + path.feed1 * x;
+    const double h = hp2.b0 * t + path.s2;
+    path.s2 = hp2.a * path.s2 + path.feed2 * t;
+    const double v = sumGain * (softClip (h) + t);
+    const double y = lp2.b0 * v + path.l1;
+    const double nextL1 = lp2.c1 * path.l1 + (path.l2 + path.lowFeed1 * v);
+    path.l2 = lp2.c2 * path.l1 + path.lowFeed2 * v;
+    path.l1 = nextL1;
+    return outputGain * y;
+}
+
+inline void RcClipper::keepStates (const KeptPath& path) noexcept
+{
+    hp1.state = path.s1;
+    hp2.state = path.s2;
+    lp2.s1 = path.l1;
+    lp2.s2 = path.l2;
+}
+
 inline void RcClipper::processKept (const double* driven, double* out, int numSamples, int factor, double enableCoefficient,
                              double* highPassBefore) noexcept
 {
     enable.glide (enableCoefficient);
-    // Local copies keep the states in registers: out may alias anything.
-    FirstOrder first = hp1, second = hp2;
-    SecondOrder lowPass = lp2;
+    auto path = keptPath();
     for (int i = 0; i < numSamples; ++i)
     {
-        highPassBefore[i] = first.state;
-        out[i] = enable.mix (processSample (first, second, lowPass, driven[i]), driven[i]);
+        highPassBefore[i] = path.s1;
+        out[i] = enable.mix (step (path, driven[i]), driven[i]);
         for (int zero = 1; zero < factor; ++zero)
-            processSample (first, second, lowPass, 0.0);
+            step (path, 0.0);
     }
 
-    denormalGuard (first.state);
-    denormalGuard (second.state);
-    denormalGuard (lowPass.s1);
-    denormalGuard (lowPass.s2);
-    hp1 = first;
-    hp2 = second;
-    lp2 = lowPass;
+    denormalGuard (path.s1);
+    denormalGuard (path.s2);
+    denormalGuard (path.l1);
+    denormalGuard (path.l2);
+    keepStates (path);
 }
 
 inline void RcClipper::trackHighPass (const double* driven, int numSamples, double* highPassBefore) noexcept
@@ -153,4 +190,14 @@ inline void RcClipper::trackHighPass (const double* driven, int numSamples, doub
     }
     hp1.state = state;
     denormalGuard (hp1.state);
+}
+
+inline void RcClipper::advance (double driven, int factor) noexcept
+{
+    // As processKept runs it, so that a replay lands where running all along would have.
+    auto path = keptPath();
+    step (path, driven);
+    for (int zero = 1; zero < factor; ++zero)
+        step (path, 0.0);
+    keepStates (path);
 }

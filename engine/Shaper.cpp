@@ -40,13 +40,6 @@ void Shaper::process (const double* x, double* out, int numSamples, double enabl
         out[j] = enable.mix (processSample (x[j]), x[j]);
 }
 
-void Shaper::advance (double driven, int factor) noexcept
-{
-    processSample (driven);
-    for (int zero = 1; zero < factor; ++zero)
-        processSample (0.0);
-}
-
 void Shaper::reset() noexcept
 {
     previousV = previousY = 0.0;

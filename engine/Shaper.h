@@ -57,6 +57,8 @@ private:
     /** S for the next sample. v = S + k4 y, so k4 y is v - S: no need for y, nor for f's division,
         on the loop's path from one sample to the next. */
     double nextLoopSum (double v, double s) const noexcept { return k3 * v + (v - s); }
+    /** processKept's loop; kept[i] receives sign x 0.1 x y of base-rate sample i. */
+    void runKept (const double* driven, double* kept, int numSamples, int factor) noexcept;
 
     double rate = 384000.0;
 
@@ -106,16 +108,15 @@ inline double Shaper::processSample (double x) noexcept
     return sign * outputScale * y;
 }
 
-inline void Shaper::processKept (const double* driven, double* out, int numSamples, int factor, double enableCoefficient) noexcept
+inline void Shaper::runKept (const double* driven, double* kept, int numSamples, int factor) noexcept
 {
-    enable.glide (enableCoefficient);
     double s = k3 * previousV + k4 * previousY;
     double v = previousV, lastGx = 0.0;
     for (int i = 0; i < numSamples; ++i)
     {
         const double gx = openLoopGain * (inputGain * driven[i]);
         v = solveLoop (gx, s);
-        out[i] = enable.mix (sign * outputScale * clip (gx - a * v), driven[i]);
+        kept[i] = sign * outputScale * clip (gx - a * v);
         s = nextLoopSum (v, s);
         lastGx = gx;
         for (int zero = 1; zero < factor; ++zero)
@@ -127,4 +128,19 @@ inline void Shaper::processKept (const double* driven, double* out, int numSampl
     }
     previousV = v;
     previousY = clip (lastGx - a * v);
+}
+
+inline void Shaper::processKept (const double* driven, double* out, int numSamples, int factor, double enableCoefficient) noexcept
+{
+    enable.glide (enableCoefficient);
+    runKept (driven, out, numSamples, factor);
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = enable.mix (out[i], driven[i]);
+}
+
+inline void Shaper::advance (double driven, int factor) noexcept
+{
+    // As processKept runs it, so that a replay lands where running all along would have.
+    double ignored;
+    runKept (&driven, &ignored, 1, factor);
 }

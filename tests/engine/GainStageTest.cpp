@@ -166,9 +166,10 @@ TEST (GainStage, KeepsTheFirstOfEveryFOversampledResults)
                 s.run (clean.data() + start, out, chunk, drive);
                 reference.run (clean.data() + start, chunk, drive);
                 const auto& r = reference.result (type);
-                // The shaper's kept-sample loop takes its next state without f's division, which
-                // rounds differently; the others compute exactly what the reference does.
-                const double tolerance = type == 1 ? 1e-15 : 0.0;
+                // The circuits with memory take their next states by shorter paths that round
+                // differently (see processKept); the hard clipper computes exactly what the
+                // reference does.
+                const double tolerance = type == 0 ? 0.0 : 1e-12;
                 for (int i = 0; i < chunk; ++i)
                     ASSERT_NEAR (out[i], r[static_cast<size_t> (i * c.factor)], tolerance) << "sample " << start + static_cast<size_t> (i);
                 for (size_t j = 0; j < r.size(); ++j)
@@ -252,7 +253,8 @@ TEST (GainStage, TypeSwitchCrossfadesWithoutResetAndFlipsPolarityThroughTypeOne)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.from << " -> " << c.to << (everyType ? ", every type running" : ", idle types stopped"));
-        const double tolerance = everyType ? 1e-15 : 1e-12;
+        // The circuits' kept-sample paths round differently from the literal reference circuits.
+        const double tolerance = 1e-12;
         Stage s (fs, 8);
         s.stage.setRunEveryType (everyType);
         s.select (c.from);

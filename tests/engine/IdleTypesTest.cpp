@@ -16,8 +16,9 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 constexpr int blockSize = 128;
-// Far inside the bound the sound must keep; what the rebuilt types actually reach is near 1e-13.
-constexpr double tolerance = 1e-9;
+// Far inside the bound the sound must keep (1e-6); what the rebuilt types reach is near 1e-12, and
+// the feedback limiter at its steepest (DYNA1 and DYNA2 at 1) magnifies that some thousand times.
+constexpr double tolerance = 1e-8;
 constexpr int setRate = -1; // a change that calls setSampleRate instead of setParameter
 
 struct Change
