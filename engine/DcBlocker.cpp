@@ -10,6 +10,8 @@ void DcBlocker::computeCoefficients (double sampleRate) noexcept
     b0 = k / (k + w);
     b1 = -k / (k + w);
     a = (k - w) / (k + w);
+    // a b0 + b1 with b1 = -b0, written so that nothing cancels.
+    feed = b0 * (a - 1.0);
 }
 
 void DcBlocker::reset() noexcept { state = 0.0; }

@@ -29,19 +29,21 @@ private:
 
     double coefficientRate = 0.0;
     double b0 = 1.0, b1 = -1.0, a = 1.0;
+    double feed = 0.0; // a b0 + b1
     double state = 0.0;
 };
 
 inline void DcBlocker::process (const double* in, double* out, int numSamples) noexcept
 {
-    // In a local: out may be anything, so the member would go through memory on every sample.
+    // The next state straight from the last, s' = a (b0 x + s) + b1 x = a s + (a b0 + b1) x: one
+    // multiply-add from sample to sample instead of two, the same up to rounding. In a local, as out
+    // may alias the member, which would then go through memory on every sample.
     double s = state;
     for (int i = 0; i < numSamples; ++i)
     {
         const double x = in[i];
-        const double y = b0 * x + s;
-        s = a * y + b1 * x;
-        out[i] = y;
+        out[i] = b0 * x + s;
+        s = a * s + feed * x;
     }
     denormalGuard (s);
     state = s;
