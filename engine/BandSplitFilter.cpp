@@ -28,6 +28,7 @@ void BandSplitFilter::setBands (double newBass, double newEq1, double newEq2, do
 void BandSplitFilter::updateBandSplitFilter() noexcept
 {
     sampleGlide = 1.0 - std::exp (-1.0 / (bandGainGlideSeconds * sampleRate));
+    longestChunkGlide = chunkGlideCoefficient (16, coefficientGlideSeconds, sampleRate);
 
     const double centreHz = 1200.0 * std::pow (clamp01 (eq1), 1.5528616575541323) + 300.0;
     const double Q = 1.667 * std::pow (clamp01 (eq2), 3.319334096512365) + 0.333;
@@ -55,6 +56,11 @@ void BandSplitFilter::reset() noexcept
     enableGain = 0.0;
     bassGain = 1.0;
     trebleGain = 1.0;
+    clearStates();
+}
+
+void BandSplitFilter::clearStates() noexcept
+{
     for (auto& section : sections)
         section.clearStates();
 }

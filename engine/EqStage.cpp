@@ -2,6 +2,13 @@
 
 void EqStage::setSampleRate (double sampleRate) noexcept
 {
+    if (! bandSplitRunning)
+    {
+        bringBackBandSplit();
+        bandSplitStoppedAt = history.now();
+    }
+    history.restart();
+
     bandSplitFilter.setSampleRate (sampleRate);
     sweepEq.setSampleRate (sampleRate);
     fourBandEq.setSampleRate (sampleRate);
@@ -19,5 +26,8 @@ void EqStage::reset() noexcept
     bandSplitFilter.reset();
     sweepEq.reset();
     fourBandEq.reset();
+    history.clear();
+    bandSplitRunning = true;
+    bandSplitStoppedAt = 0;
 }
 

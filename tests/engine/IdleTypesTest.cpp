@@ -87,6 +87,7 @@ struct Comparison
     int chunksWithStoppedCircuit = 0;
     int chunksWithEveryCircuitStopped = 0;
     int chunksWithStoppedAmpPath = 0;
+    int chunksWithBandSplitStopped = 0;
 };
 
 /** Both engines over the input in blocks of 128, cut wherever a change falls. */
@@ -124,6 +125,7 @@ Comparison render (const Case& c, bool wide)
         result.chunksWithEveryCircuitStopped += running == 0 ? 1 : 0;
         const bool ampPathStopped = ! (fast->ampModeFilter.isRunning (1) && fast->ampModeFilter.isRunning (3) && fast->ampModeFilter.isRunning (4));
         result.chunksWithStoppedAmpPath += ampPathStopped ? 1 : 0;
+        result.chunksWithBandSplitStopped += fast->eqStage.isBandSplitRunning() ? 0 : 1;
         start = end;
     }
 
@@ -308,6 +310,27 @@ TEST (IdleTypes, AmpModePathsComeBack)
                                                      { 0.3, ampMode, 2.0 }, { 0.3 + back - 0.05, ampMode, 3.0 },
                                                      { 0.3 + back, ampMode, 4.0 }, { 0.3 + back + 0.02, ampMode, 1.0 } } });
             EXPECT_GT (result.chunksWithStoppedAmpPath, 0);
+        }
+    }
+}
+
+// The band-split filter stops once its weight has faded and its glides have settled, and comes back
+// by an exact replay or a rebuild when selected again or when its controls move while it is idle.
+TEST (IdleTypes, BandSplitFilterComesBack)
+{
+    // Its coefficients take about a second to settle after the controls are set.
+    for (const double rate : { 44100.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        for (const double back : { 0.35, 0.9 })
+        {
+            SCOPED_TRACE (back);
+            const auto result = expectSameSound ({ "tone types", rate, 2.5 + back, 1.0,
+                                                   { { 0.0, eqType, 0.0 }, { 0.0, eq1, 0.1 }, { 0.0, eq2, 0.9 }, { 0.0, bass, 0.8 },
+                                                     { 1.3, eqType, 2.0 }, { 1.3 + back, eqType, 0.0 }, { 1.35 + back, eqType, 1.0 },
+                                                     // moved while idle: it comes back to glide
+                                                     { 2.0 + back, eq1, 0.7 }, { 2.4 + back, eqType, 0.0 } } });
+            EXPECT_GT (result.chunksWithBandSplitStopped, 0);
         }
     }
 }
