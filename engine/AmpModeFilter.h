@@ -85,9 +85,11 @@ private:
 
 inline double AmpModeFilter::scoopSample (double x) noexcept
 {
-    // Fixed in samples: the dip sits near 950 Hz at 48 kHz and moves with the rate.
-    const double y = -0.996349 * x + 3.421562 * x1 - 4.385436 * x2 + 2.483891 * x3 - 0.523866 * x4
-                     + 2.727883 * y1 - 2.490152 * y2 + 0.783382 * y3 - 0.021208 * y4;
+    // Fixed in samples: the dip sits near 950 Hz at 48 kHz and moves with the rate. The last
+    // output's term comes last, so that one multiply-add leads from one sample to the next.
+    const double earlier = -0.996349 * x + 3.421562 * x1 - 4.385436 * x2 + 2.483891 * x3 - 0.523866 * x4
+                           - 2.490152 * y2 + 0.783382 * y3 - 0.021208 * y4;
+    const double y = earlier + 2.727883 * y1;
     x4 = x3;
     x3 = x2;
     x2 = x1;

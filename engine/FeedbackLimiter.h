@@ -68,9 +68,9 @@ inline void FeedbackLimiter::process (const double* in, double* out, int numSamp
         acted = acted || target < 1.0;
 
         gs += (target - gs) * (target < gs ? attack : release);
-        const double y = gs * x;
-        e = std::abs (y * detectorGain);
-        out[i] = enable.mix (y, x);
+        // gs |x Gd| rather than |gs x| Gd: one multiplication less from one sample to the next.
+        e = std::abs (gs * (x * detectorGain));
+        out[i] = enable.mix (gs * x, x);
     }
     level = e;
     gainState = gs;
