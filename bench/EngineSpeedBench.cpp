@@ -60,26 +60,40 @@ struct Setting
     std::vector<std::pair<int, double>> inputs;
 };
 
-// Defaults first, then every type of every section, the cabinet off and the other rates.
+// Defaults first, then every type of every section (the defaults are dynamics type 2, tone type 2
+// and amp mode 0, the plug-in's as well), the cabinet off and every rate from 44.1 to 192 kHz.
 const std::vector<Setting>& settings()
 {
     using namespace EngineInput;
+    const std::pair<int, double> boost { boostEnable, 1.0 };
     static const std::vector<Setting> table = {
         { "defaults", 48000.0, {} },
-        { "boost, gain type 0", 48000.0, { { boostEnable, 1.0 }, { gainType, 0.0 } } },
-        { "boost, gain type 1", 48000.0, { { boostEnable, 1.0 }, { gainType, 1.0 } } },
-        { "boost, gain type 2", 48000.0, { { boostEnable, 1.0 }, { gainType, 2.0 } } },
+        { "boost, gain type 0", 48000.0, { boost, { gainType, 0.0 } } },
+        { "boost, gain type 1", 48000.0, { boost, { gainType, 1.0 } } },
+        { "boost, gain type 2", 48000.0, { boost, { gainType, 2.0 } } },
         { "dynamics type 0", 48000.0, { { dynamicsType, 0.0 } } },
         { "dynamics type 1", 48000.0, { { dynamicsType, 1.0 } } },
+        { "dynamics type 2", 48000.0, { { dynamicsType, 2.0 } } },
         { "tone type 0", 48000.0, { { eqType, 0.0 } } },
         { "tone type 1", 48000.0, { { eqType, 1.0 } } },
+        { "tone type 2, bands moved", 48000.0, { { eqType, 2.0 }, { bass, 0.7 }, { eq1, 0.4 }, { eq2, 0.6 }, { treble, 0.3 } } },
+        { "amp mode 1", 48000.0, { { ampMode, 1.0 } } },
+        { "amp mode 2", 48000.0, { { ampMode, 2.0 } } },
+        { "amp mode 3", 48000.0, { { ampMode, 3.0 } } },
         { "amp mode 4", 48000.0, { { ampMode, 4.0 } } },
         { "cabinet off", 48000.0, { { cabinetEnable, 0.0 } } },
-        { "boost, 44.1 kHz", 44100.0, { { boostEnable, 1.0 } } },
+        { "defaults, 44.1 kHz", 44100.0, {} },
+        { "boost, 44.1 kHz", 44100.0, { boost } },
+        { "boost type 1, 44.1 kHz", 44100.0, { boost, { gainType, 1.0 } } },
+        { "defaults, 88.2 kHz", 88200.0, {} },
         { "defaults, 96 kHz", 96000.0, {} },
-        { "boost, 96 kHz", 96000.0, { { boostEnable, 1.0 } } },
+        { "boost, 96 kHz", 96000.0, { boost } },
+        { "boost type 1, 96 kHz", 96000.0, { boost, { gainType, 1.0 } } },
+        { "defaults, 176.4 kHz", 176400.0, {} },
         { "defaults, 192 kHz", 192000.0, {} },
-        { "boost, 192 kHz", 192000.0, { { boostEnable, 1.0 } } },
+        { "boost, 192 kHz", 192000.0, { boost } },
+        { "boost type 1, 192 kHz", 192000.0, { boost, { gainType, 1.0 } } },
+        { "amp mode 3, 192 kHz", 192000.0, { { ampMode, 3.0 } } },
     };
     return table;
 }
@@ -146,13 +160,17 @@ static void BM_EngineSpeed (benchmark::State& state)
     const auto* api = baselineApi();
     std::unique_ptr<Engine> baseline = api != nullptr ? std::make_unique<Engine> (*api, setting) : nullptr;
 
-    // Half a second first: weights settle and idle types fall silent, as after any change.
+    // A second and a half first: weights settle and idle types and paths fall silent (the amp
+    // mode's weights take about a second to fade out), as after any change.
     size_t position = 0;
-    for (; position + blockSize <= input.size() / 2; position += blockSize)
+    for (int block = 0; block < static_cast<int> (1.5 * setting.rate) / blockSize; ++block)
     {
+        if (position + blockSize > input.size())
+            position = 0;
         current.process (input.data() + position, out.data());
         if (baseline != nullptr)
             baseline->process (input.data() + position, out.data());
+        position += blockSize;
     }
 
     double currentSeconds = 0.0, baselineSeconds = 0.0;
@@ -182,7 +200,7 @@ static void BM_EngineSpeed (benchmark::State& state)
         state.counters["speedup"] = baselineSeconds / currentSeconds;
     }
 }
-BENCHMARK (BM_EngineSpeed)->DenseRange (0, 14)->UseManualTime()->MinTime (1.0);
+BENCHMARK (BM_EngineSpeed)->DenseRange (0, static_cast<int> (settings().size()) - 1)->UseManualTime()->MinTime (1.0);
 
 namespace
 {

@@ -1,10 +1,10 @@
 #include "AmpModeFilter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double weightGlideSeconds = 0.03;
 
 // K numerators (pi times the corner frequency) and Q of the four sections.
 constexpr double lowPass1K = 14433.756730217327; // about 4594 Hz
@@ -40,12 +40,37 @@ void setFirstOrderHighShelf (BiquadSection& section, double K, double A) noexcep
 
 AmpModeFilter::AmpModeFilter() noexcept { updateAmpModeFilters(); }
 
+void AmpModeFilter::setSampleRate (double newRate) noexcept
+{
+    for (const int path : { 1, 3, 4 })
+    {
+        if (! activity[path].running)
+        {
+            bringBack (path);
+            activity[path].stoppedAt = history.now();
+        }
+    }
+    history.restart();
+    sampleRate = newRate;
+}
+
+void AmpModeFilter::setWarmup (int path, double decayPerSample) noexcept
+{
+    auto& track = activity[path];
+    track.warmupSamples = replaySamples (decayPerSample, 1, historySize, maxChunk);
+    track.neverStops = track.warmupSamples == 0;
+}
+
 void AmpModeFilter::updateAmpModeFilters() noexcept
 {
     setLowPass (sections[0], lowPass1K / sampleRate, lowPass1Q);
     setLowPass (sections[1], lowPass2K / sampleRate, lowPass2Q);
     setPeak (sections[2], bumpK / sampleRate, bumpQ, plus6dB);
     setFirstOrderHighShelf (sections[3], shelfK / sampleRate, plus6dB);
+
+    setWarmup (1, std::max (slowerPole (sections[0].c1, sections[0].c2), slowerPole (sections[1].c1, sections[1].c2)));
+    setWarmup (3, std::max (slowerPole (sections[2].c1, sections[2].c2), std::abs (sections[3].c1)));
+    setWarmup (4, scoopDecayPerSample);
 
     // Each mode carries its own level: x1 for "none" up to x5 for mode 4.
     for (auto& target : weightTargets)
@@ -66,48 +91,11 @@ void AmpModeFilter::reset() noexcept
         section.clearStates();
     x1 = x2 = x3 = x4 = 0.0;
     y1 = y2 = y3 = y4 = 0.0;
-}
-
-double AmpModeFilter::scoopSample (double x) noexcept
-{
-    // Fixed in samples: the dip sits near 950 Hz at 48 kHz and moves with the rate.
-    const double y = -0.996349 * x + 3.421562 * x1 - 4.385436 * x2 + 2.483891 * x3 - 0.523866 * x4
-                     + 2.727883 * y1 - 2.490152 * y2 + 0.783382 * y3 - 0.021208 * y4;
-    x4 = x3;
-    x3 = x2;
-    x2 = x1;
-    x1 = x;
-    y4 = y3;
-    y3 = y2;
-    y2 = y1;
-    y1 = y;
-    return y;
-}
-
-void AmpModeFilter::process (const double* in, double* out, int numSamples) noexcept
-{
-    glideCoefficient = chunkGlide.get (numSamples, weightGlideSeconds, sampleRate);
-
-    double lowPassed[maxChunk];
-    double voiced[maxChunk];
-    double scooped[maxChunk];
-    // One pass for all paths: each filter still sees its inputs in order, so the results are those
-    // of a pass per filter, while the independent paths overlap.
-    for (int i = 0; i < numSamples; ++i)
+    history.clear();
+    for (auto& path : activity)
     {
-        const double x = in[i];
-        lowPassed[i] = sections[1].processSample (sections[0].processSample (x));
-        voiced[i] = sections[3].processSample (sections[2].processSample (x));
-        scooped[i] = scoopSample (x);
+        path.running = true;
+        path.stoppedAt = 0;
     }
-
-    for (auto& section : sections)
-        section.flushStates();
-
-    for (int path = 0; path < numPaths; ++path)
-        weights[path] += (weightTargets[path] - weights[path]) * glideCoefficient;
-
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = in[i] * weights[0] + lowPassed[i] * weights[1] + in[i] * weights[2]
-                 + voiced[i] * weights[3] + scooped[i] * weights[4];
 }
+

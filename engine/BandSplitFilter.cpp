@@ -5,7 +5,6 @@
 
 namespace
 {
-constexpr double coefficientGlideSeconds = 0.03;
 constexpr double bandGainGlideSeconds = 0.03;
 constexpr double pi = 3.14159265358979323846;
 constexpr double bandPassGain = -0.666;
@@ -29,6 +28,7 @@ void BandSplitFilter::setBands (double newBass, double newEq1, double newEq2, do
 void BandSplitFilter::updateBandSplitFilter() noexcept
 {
     sampleGlide = 1.0 - std::exp (-1.0 / (bandGainGlideSeconds * sampleRate));
+    longestChunkGlide = chunkGlideCoefficient (16, coefficientGlideSeconds, sampleRate);
 
     const double centreHz = 1200.0 * std::pow (clamp01 (eq1), 1.5528616575541323) + 300.0;
     const double Q = 1.667 * std::pow (clamp01 (eq2), 3.319334096512365) + 0.333;
@@ -56,33 +56,12 @@ void BandSplitFilter::reset() noexcept
     enableGain = 0.0;
     bassGain = 1.0;
     trebleGain = 1.0;
+    clearStates();
+}
+
+void BandSplitFilter::clearStates() noexcept
+{
     for (auto& section : sections)
         section.clearStates();
 }
 
-void BandSplitFilter::process (const double* in, double* out, int numSamples) noexcept
-{
-    glideCoefficient = chunkGlide.get (numSamples, coefficientGlideSeconds, sampleRate);
-    enableGain += ((enabled ? 1.0 : 0.0) - enableGain) * glideCoefficient;
-    for (int index = 0; index < numSections; ++index)
-        sections[index].glideTowards (targets[index], glideCoefficient);
-
-    // The band gains glide per sample; the sections' states are never flushed. A gain whose next
-    // step would leave it where it is stays there for good, so the steps are skipped.
-    const bool gainsSettled = bassGain + (bassGainTarget - bassGain) * sampleGlide == bassGain
-                              && trebleGain + (trebleGainTarget - trebleGain) * sampleGlide == trebleGain;
-    const double g = enableGain;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        if (! gainsSettled)
-        {
-            bassGain += (bassGainTarget - bassGain) * sampleGlide;
-            trebleGain += (trebleGainTarget - trebleGain) * sampleGlide;
-        }
-
-        const double x = in[i];
-        const double wet = bassGain * sections[0].processSample (x) + sections[1].processSample (x)
-                           + trebleGain * sections[2].processSample (x);
-        out[i] = wet * g + x * (1.0 - g);
-    }
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BiquadSection.h"
+#include "SampleHistory.h"
 
 /** Tone type 0: the input is split three ways around a shared corner (EQ1 sweeps it over
     300..1500 Hz, EQ2 sets how sharp it is) and summed again. BASS and TREBLE lift the outer bands
@@ -10,6 +11,7 @@ class BandSplitFilter
 {
 public:
     static constexpr int numSections = 3;
+    static constexpr double coefficientGlideSeconds = 0.03;
 
     BandSplitFilter() noexcept;
 
@@ -21,6 +23,17 @@ public:
     void reset() noexcept;
     /** in must not overlap out. */
     void process (const double* in, double* out, int numSamples) noexcept;
+
+    /** Whether the glides have stalled: every coefficient, for the longest chunk's glide, and both
+        band gains stay as they are, so the filter may stop while its weight is idle. */
+    bool isSettled() const noexcept;
+    /** While stopped: the enable gain's glide alone, the rest being settled. */
+    void idle (int numSamples) noexcept;
+    /** The sections over input missed while stopped, without any glide and without output. */
+    void replay (const double* in, int numSamples) noexcept;
+    void clearStates() noexcept;
+    /** How slowly a difference in the section states fades, per sample. */
+    double decayPerSample() const noexcept;
 
     double getSampleRate() const noexcept { return sampleRate; }
     double getEnableGain() const noexcept { return enableGain; }
@@ -48,4 +61,77 @@ private:
     double treble = 0.5;
     double sampleRate = 48000.0;
     ChunkGlide chunkGlide;
+    double longestChunkGlide = 1.0; // the coefficient glide of a chunk of 16
 };
+
+inline void BandSplitFilter::process (const double* in, double* out, int numSamples) noexcept
+{
+    glideCoefficient = chunkGlide.get (numSamples, coefficientGlideSeconds, sampleRate);
+    enableGain += ((enabled ? 1.0 : 0.0) - enableGain) * glideCoefficient;
+    for (int index = 0; index < numSections; ++index)
+        sections[index].glideTowards (targets[index], glideCoefficient);
+
+    // The band gains glide per sample; the sections' states are never flushed. A gain whose next
+    // step would leave it where it is stays there for good, so the steps are skipped.
+    const bool gainsSettled = bassGain + (bassGainTarget - bassGain) * sampleGlide == bassGain
+                              && trebleGain + (trebleGainTarget - trebleGain) * sampleGlide == trebleGain;
+    const double g = enableGain;
+    // Local copies keep the states in registers: out may alias anything.
+    BiquadSection lowPass = sections[0], bandPass = sections[1], highPass = sections[2];
+    double bassNow = bassGain, trebleNow = trebleGain;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (! gainsSettled)
+        {
+            bassNow += (bassGainTarget - bassNow) * sampleGlide;
+            trebleNow += (trebleGainTarget - trebleNow) * sampleGlide;
+        }
+
+        const double x = in[i];
+        const double wet = bassNow * lowPass.processSample (x) + bandPass.processSample (x) + trebleNow * highPass.processSample (x);
+        out[i] = wet * g + x * (1.0 - g);
+    }
+    sections[0] = lowPass;
+    sections[1] = bandPass;
+    sections[2] = highPass;
+    bassGain = bassNow;
+    trebleGain = trebleNow;
+}
+
+inline bool BandSplitFilter::isSettled() const noexcept
+{
+    auto stays = [this] (double current, double target) { return current + (target - current) * longestChunkGlide == current; };
+    for (int index = 0; index < numSections; ++index)
+    {
+        const auto& current = sections[index];
+        const auto& target = targets[index];
+        if (! (stays (current.c1, target.c1) && stays (current.c2, target.c2) && stays (current.b0, target.b0)
+               && stays (current.b1, target.b1) && stays (current.b2, target.b2)))
+            return false;
+    }
+    return bassGain + (bassGainTarget - bassGain) * sampleGlide == bassGain
+           && trebleGain + (trebleGainTarget - trebleGain) * sampleGlide == trebleGain;
+}
+
+inline void BandSplitFilter::idle (int numSamples) noexcept
+{
+    glideCoefficient = chunkGlide.get (numSamples, coefficientGlideSeconds, sampleRate);
+    enableGain += ((enabled ? 1.0 : 0.0) - enableGain) * glideCoefficient;
+}
+
+inline void BandSplitFilter::replay (const double* in, int numSamples) noexcept
+{
+    BiquadSection lowPass = sections[0], bandPass = sections[1], highPass = sections[2];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        lowPass.processSample (in[i]);
+        bandPass.processSample (in[i]);
+        highPass.processSample (in[i]);
+    }
+    sections[0] = lowPass;
+    sections[1] = bandPass;
+    sections[2] = highPass;
+}
+
+inline double BandSplitFilter::decayPerSample() const noexcept { return slowerPole (sections[0].c1, sections[0].c2); }
+

@@ -85,17 +85,24 @@ void processSeriesSections (BiquadSection (&sections)[numSections], const Biquad
 
     // Each sample passes all sections before the next one enters: every section still sees its
     // inputs in order, so the result is the same as a pass per section, but the sections overlap.
+    // They run as local copies, whose states stay in registers: out may alias anything.
+    BiquadSection running[numSections];
+    for (int index = 0; index < numSections; ++index)
+        running[index] = sections[index];
     for (int i = 0; i < numSamples; ++i)
     {
         double x = in[i];
         if (! flat)
-            for (auto& section : sections)
+            for (auto& section : running)
                 x = section.processSample (x);
         out[i] = x;
     }
 
-    for (auto& section : sections)
-        section.flushStates();
+    for (int index = 0; index < numSections; ++index)
+    {
+        running[index].flushStates();
+        sections[index] = running[index];
+    }
 
     const double g = enableGain;
     for (int i = 0; i < numSamples; ++i)

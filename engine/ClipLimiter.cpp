@@ -20,55 +20,6 @@ void ClipLimiter::updateClipLimiter() noexcept
     hold.setSampleRate (sampleRate);
 }
 
-double ClipLimiter::curve (double u) const noexcept
-{
-    if (u < negativeKnee)
-        return (kneeSquared + u) / (kneeOffset - u);
-    if (u > knee)
-        return (u - kneeSquared) / (u + kneeOffset);
-    return u;
-}
-
-void ClipLimiter::process (const double* in, double* out, int numSamples, double enableCoefficient) noexcept
-{
-    hold.countDown (numSamples);
-    enable.glide (enableCoefficient);
-    ceiling = (ceilingTarget - ceiling) * enableCoefficient + ceiling;
-
-    const double inverseCeiling = 1.0 / ceiling;
-    bool acted = false;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double x = in[i];
-        const double u = x * inverseCeiling;
-        acted = acted || u < negativeKnee || u > knee;
-        out[i] = enable.mix (curve (u) * ceiling, x);
-    }
-
-    if (acted)
-        hold.reload();
-}
-
-void ClipLimiter::idle (const double* in, int numSamples, double enableCoefficient) noexcept
-{
-    hold.countDown (numSamples);
-    enable.glide (enableCoefficient);
-    ceiling = (ceilingTarget - ceiling) * enableCoefficient + ceiling;
-
-    // Scaling by the positive 1 / k keeps the order of the samples, so the extremes decide whether
-    // any sample left the knee.
-    const double inverseCeiling = 1.0 / ceiling;
-    double lowest = in[0], highest = in[0];
-    for (int i = 1; i < numSamples; ++i)
-    {
-        lowest = std::min (lowest, in[i]);
-        highest = std::max (highest, in[i]);
-    }
-
-    if (lowest * inverseCeiling < negativeKnee || highest * inverseCeiling > knee)
-        hold.reload();
-}
-
 void ClipLimiter::reset() noexcept
 {
     ceiling = 1.0;

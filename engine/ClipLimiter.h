@@ -3,6 +3,8 @@
 #include "EnableFade.h"
 #include "HoldCounter.h"
 
+#include <algorithm>
+
 /** Dynamics type 1: a static soft limiter. Signals within the knee p of the ceiling k pass
     unchanged; above it the curve bends towards the ceiling with slope 1 at the knee. */
 class ClipLimiter
@@ -40,3 +42,52 @@ private:
 
     double ceiling = 1.0; // k, the current ceiling gain
 };
+
+inline double ClipLimiter::curve (double u) const noexcept
+{
+    if (u < negativeKnee)
+        return (kneeSquared + u) / (kneeOffset - u);
+    if (u > knee)
+        return (u - kneeSquared) / (u + kneeOffset);
+    return u;
+}
+
+inline void ClipLimiter::process (const double* in, double* out, int numSamples, double enableCoefficient) noexcept
+{
+    hold.countDown (numSamples);
+    enable.glide (enableCoefficient);
+    ceiling = (ceilingTarget - ceiling) * enableCoefficient + ceiling;
+
+    const double inverseCeiling = 1.0 / ceiling;
+    bool acted = false;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double x = in[i];
+        const double u = x * inverseCeiling;
+        acted = acted || u < negativeKnee || u > knee;
+        out[i] = enable.mix (curve (u) * ceiling, x);
+    }
+
+    if (acted)
+        hold.reload();
+}
+
+inline void ClipLimiter::idle (const double* in, int numSamples, double enableCoefficient) noexcept
+{
+    hold.countDown (numSamples);
+    enable.glide (enableCoefficient);
+    ceiling = (ceilingTarget - ceiling) * enableCoefficient + ceiling;
+
+    // Scaling by the positive 1 / k keeps the order of the samples, so the extremes decide whether
+    // any sample left the knee.
+    const double inverseCeiling = 1.0 / ceiling;
+    double lowest = in[0], highest = in[0];
+    for (int i = 1; i < numSamples; ++i)
+    {
+        lowest = std::min (lowest, in[i]);
+        highest = std::max (highest, in[i]);
+    }
+
+    if (lowest * inverseCeiling < negativeKnee || highest * inverseCeiling > knee)
+        hold.reload();
+}

@@ -5,6 +5,8 @@
 #include "KneeCompressor.h"
 #include "Smoothing.h"
 
+#include <algorithm>
+
 struct DynamicsWeights
 {
     SmoothedValue type0, type1, type2;
@@ -56,3 +58,33 @@ private:
     double type1Out[maxChunk] {};
     double type2Out[maxChunk] {};
 };
+
+inline void DynamicsSection::process (double* buffer, int m, const DynamicsWeights& weights) noexcept
+{
+    const double a30 = enableGlide.get (m, enableGlideSeconds, sampleRate);
+    const double a10 = wetDryGlide.get (m, wetDryGlideSeconds, sampleRate);
+
+    feedbackLimiter.process (buffer, type0Out, m, a30);
+
+    if (runEveryType || isInUse (weights.type1))
+        clipLimiter.process (buffer, type1Out, m, a30);
+    else
+    {
+        clipLimiter.idle (buffer, m, a30);
+        std::fill (type1Out, type1Out + m, 0.0);
+    }
+
+    if (runEveryType || isInUse (weights.type2))
+        kneeCompressor.process (buffer, type2Out, m, a10);
+    else
+    {
+        kneeCompressor.idle (buffer, m, a10);
+        std::fill (type2Out, type2Out + m, 0.0);
+    }
+
+    const double w0 = weights.type0.current;
+    const double w1 = weights.type1.current;
+    const double w2 = weights.type2.current;
+    for (int i = 0; i < m; ++i)
+        buffer[i] = w0 * type0Out[i] + w1 * type1Out[i] + w2 * type2Out[i];
+}

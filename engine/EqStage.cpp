@@ -2,6 +2,13 @@
 
 void EqStage::setSampleRate (double sampleRate) noexcept
 {
+    if (! bandSplitRunning)
+    {
+        bringBackBandSplit();
+        bandSplitStoppedAt = history.now();
+    }
+    history.restart();
+
     bandSplitFilter.setSampleRate (sampleRate);
     sweepEq.setSampleRate (sampleRate);
     fourBandEq.setSampleRate (sampleRate);
@@ -19,20 +26,8 @@ void EqStage::reset() noexcept
     bandSplitFilter.reset();
     sweepEq.reset();
     fourBandEq.reset();
+    history.clear();
+    bandSplitRunning = true;
+    bandSplitStoppedAt = 0;
 }
 
-void EqStage::process (const double* in, double* out, int numSamples, const ToneWeights& weights) noexcept
-{
-    double bandSplitOut[maxChunk];
-    double sweepOut[maxChunk];
-
-    bandSplitFilter.process (in, bandSplitOut, numSamples);
-    sweepEq.process (in, sweepOut, numSamples);
-    fourBandEq.process (in, out, numSamples);
-
-    const double w0 = weights.type0.current;
-    const double w1 = weights.type1.current;
-    const double w2 = weights.type2.current;
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = bandSplitOut[i] * w0 + sweepOut[i] * w1 + out[i] * w2;
-}

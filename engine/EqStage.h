@@ -5,18 +5,26 @@
 #include "Smoothing.h"
 #include "SweepEq.h"
 
+#include <algorithm>
+#include <cstdint>
+
 struct ToneWeights
 {
     SmoothedValue type0, type1, type2;
 };
 
-/** The tone section: band-split filter (type 0), sweep EQ (type 1) and four-band EQ (type 2).
-    All three run on every chunk so that a change of type is a crossfade of running filters. */
+/** The tone section: band-split filter (type 0), sweep EQ (type 1) and four-band EQ (type 2),
+    mixed by their weights, so that a change of type is a crossfade of running filters.
+
+    The band-split filter stops while its weight is idle and its glides have settled, and when it is
+    wanted again (selected, or its coefficients move) it is first run over the input it missed, as
+    the gain stage's circuits are. The two equalisers skip their sections while those are flat. */
 class EqStage
 {
 public:
     static constexpr int maxChunk = 16;
 
+    /** The band-split filter, if stopped, is brought up to date first: it missed the old rate. */
     void setSampleRate (double sampleRate) noexcept;
     /** The parameter task's copy of BASS, EQ1, EQ2 and TREBLE for all three types. */
     void setBands (double bass, double eq1, double eq2, double treble) noexcept;
@@ -27,9 +35,12 @@ public:
     /** Runs every filter of every type in full, as a reference. */
     void setRunEveryType (bool everyType) noexcept
     {
+        runEveryType = everyType;
         sweepEq.setSkipFlat (! everyType);
         fourBandEq.setSkipFlat (! everyType);
     }
+    /** Whether the band-split filter ran on the last chunk. */
+    bool isBandSplitRunning() const noexcept { return bandSplitRunning; }
 
     /** 1 <= numSamples <= maxChunk; in must not overlap out. The weights are read, not glided. */
     void process (const double* in, double* out, int numSamples, const ToneWeights& weights) noexcept;
@@ -37,4 +48,74 @@ public:
     BandSplitFilter bandSplitFilter;
     SweepEq sweepEq;
     FourBandEq fourBandEq;
+
+private:
+    static constexpr int historySize = 16384;
+
+    void bringBackBandSplit() noexcept;
+
+    bool runEveryType = false;
+    bool bandSplitRunning = true;
+    std::int64_t bandSplitStoppedAt = 0; // history index at which its state was last current
+    int bandSplitWarmup = 0;             // samples it is replayed over when it comes back
+    SampleHistory<historySize> history;  // the tone section's input
 };
+
+inline void EqStage::process (const double* in, double* out, int numSamples, const ToneWeights& weights) noexcept
+{
+    double bandSplitOut[maxChunk];
+    double sweepOut[maxChunk];
+
+    bool wanted = runEveryType || isInUse (weights.type0) || ! bandSplitFilter.isSettled();
+    if (! wanted && bandSplitRunning)
+    {
+        // 0: its memory outlasts the history at this rate, so it keeps running.
+        bandSplitWarmup = replaySamples (bandSplitFilter.decayPerSample(), 1, historySize, maxChunk);
+        wanted = bandSplitWarmup == 0;
+        bandSplitStoppedAt = history.now();
+    }
+    else if (wanted && ! bandSplitRunning)
+    {
+        bringBackBandSplit();
+    }
+    bandSplitRunning = wanted;
+    history.push (in, numSamples);
+
+    // A stopped type adds nothing to the mix.
+    if (bandSplitRunning)
+        bandSplitFilter.process (in, bandSplitOut, numSamples);
+    else
+    {
+        bandSplitFilter.idle (numSamples);
+        std::fill (bandSplitOut, bandSplitOut + numSamples, 0.0);
+    }
+    sweepEq.process (in, sweepOut, numSamples);
+    fourBandEq.process (in, out, numSamples);
+
+    const double w0 = weights.type0.current;
+    const double w1 = weights.type1.current;
+    const double w2 = weights.type2.current;
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = bandSplitOut[i] * w0 + sweepOut[i] * w1 + out[i] * w2;
+}
+
+inline void EqStage::bringBackBandSplit() noexcept
+{
+    const std::int64_t now = history.now();
+    if (now == bandSplitStoppedAt)
+        return;
+
+    const std::int64_t start = history.replayStart (bandSplitStoppedAt, bandSplitWarmup);
+    if (start != bandSplitStoppedAt)
+        bandSplitFilter.clearStates();
+
+    double chunk[maxChunk];
+    for (auto index = start; index < now; index += maxChunk)
+    {
+        const int n = static_cast<int> (std::min<std::int64_t> (maxChunk, now - index));
+        for (int i = 0; i < n; ++i)
+            chunk[i] = history[index + i];
+        bandSplitFilter.replay (chunk, n);
+    }
+}
+

@@ -33,28 +33,6 @@ void FeedbackLimiter::updateFeedbackLimiter() noexcept
     hold.setSampleRate (sampleRate);
 }
 
-void FeedbackLimiter::process (const double* in, double* out, int numSamples, double enableCoefficient) noexcept
-{
-    hold.countDown (numSamples);
-    enable.glide (enableCoefficient);
-
-    bool acted = false;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double x = in[i];
-        const double target = targetGain (level);
-        acted = acted || target < 1.0;
-
-        gainState += (target - gainState) * (target < gainState ? attack : release);
-        const double y = gainState * x;
-        level = std::abs (y * detectorGain);
-        out[i] = enable.mix (y, x);
-    }
-
-    if (acted)
-        hold.reload();
-}
-
 void FeedbackLimiter::reset() noexcept
 {
     level = 0.0;

@@ -3,6 +3,8 @@
 #include "EnableFade.h"
 #include "HoldCounter.h"
 
+#include <cmath>
+
 /** Dynamics type 0: a limiter in a feedback loop. Its detector is fed from after the gain cell,
     scaled up by Gd; a hotter detector therefore settles the output lower, not just faster. */
 class FeedbackLimiter
@@ -50,3 +52,29 @@ private:
     double level = 0.0;     // e, left by the previous sample
     double gainState = 1.0; // gs
 };
+
+inline void FeedbackLimiter::process (const double* in, double* out, int numSamples, double enableCoefficient) noexcept
+{
+    hold.countDown (numSamples);
+    enable.glide (enableCoefficient);
+
+    // The loop's state in locals, not through memory on every sample.
+    double e = level, gs = gainState;
+    bool acted = false;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double x = in[i];
+        const double target = targetGain (e);
+        acted = acted || target < 1.0;
+
+        gs += (target - gs) * (target < gs ? attack : release);
+        // gs |x Gd| rather than |gs x| Gd: one multiplication less from one sample to the next.
+        e = std::abs (gs * (x * detectorGain));
+        out[i] = enable.mix (gs * x, x);
+    }
+    level = e;
+    gainState = gs;
+
+    if (acted)
+        hold.reload();
+}

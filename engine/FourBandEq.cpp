@@ -10,7 +10,6 @@ namespace
 constexpr double lowMidK = 471.23889803846896;
 constexpr double highMidK = 1256.6370614359173;
 
-constexpr double coefficientGlideSeconds = 0.03;
 constexpr double bandRangeDb = 15.0;
 
 /** The peaks narrow as they move away from flat: Q 0.1 at 0 dB up to 0.7071 at +-15 dB. */
@@ -47,8 +46,3 @@ void FourBandEq::reset() noexcept
         section.clearStates();
 }
 
-void FourBandEq::process (const double* in, double* out, int numSamples) noexcept
-{
-    glideCoefficient = chunkGlide.get (numSamples, coefficientGlideSeconds, sampleRate);
-    processSeriesSections (sections, targets, glideCoefficient, enabled, enableGain, in, out, numSamples, skipFlat);
-}

@@ -8,6 +8,7 @@ class FourBandEq
 {
 public:
     static constexpr int numBands = 4;
+    static constexpr double coefficientGlideSeconds = 0.03;
 
     FourBandEq() noexcept;
 
@@ -41,3 +42,9 @@ private:
     ChunkGlide chunkGlide;
     bool skipFlat = true;
 };
+
+inline void FourBandEq::process (const double* in, double* out, int numSamples) noexcept
+{
+    glideCoefficient = chunkGlide.get (numSamples, coefficientGlideSeconds, sampleRate);
+    processSeriesSections (sections, targets, glideCoefficient, enabled, enableGain, in, out, numSamples, skipFlat);
+}

@@ -2,6 +2,8 @@
 
 #include "EnableFade.h"
 
+#include <algorithm>
+
 /** Gain-stage type 0: a steep gain into hard limits at +-0.1, no memory. */
 class HardClipper
 {
@@ -17,3 +19,12 @@ public:
 
     EnableFade enable;
 };
+
+inline double HardClipper::clip (double x) noexcept { return std::min (std::max (slope * x, -limit), limit); }
+
+inline void HardClipper::process (const double* x, double* out, int numSamples, double enableCoefficient) noexcept
+{
+    enable.glide (enableCoefficient);
+    for (int j = 0; j < numSamples; ++j)
+        out[j] = enable.mix (clip (x[j]), x[j]);
+}

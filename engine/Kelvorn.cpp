@@ -19,22 +19,14 @@ constexpr double toneInputBound = 3.0;
 constexpr double blendBound = 100.0;
 constexpr double dynamicsControlBound = 100.0;
 
-bool allFinite (const double* samples, int n) noexcept
+/** Whether every |sample| <= bound; false for NaN too, as the comparison fails. One pass without
+    branches, since it runs on every chunk twice. */
+bool allWithin (const double* samples, int n, double bound) noexcept
 {
+    bool within = true;
     for (int i = 0; i < n; ++i)
-        if (! std::isfinite (samples[i]))
-            return false;
-    return true;
-}
-
-/** False for NaN too: the comparison fails. */
-bool allFitFloat (const double* samples, int n) noexcept
-{
-    constexpr double largestFloat = std::numeric_limits<float>::max();
-    for (int i = 0; i < n; ++i)
-        if (! (std::abs (samples[i]) <= largestFloat))
-            return false;
-    return true;
+        within &= std::abs (samples[i]) <= bound;
+    return within;
 }
 
 double bounded (double x, double bound) noexcept { return std::min (std::max (x, -bound), bound); }
@@ -123,6 +115,7 @@ void Kelvorn::setRunEveryType (bool everyType) noexcept
     gainStage.setRunEveryType (everyType);
     dynamics.setRunEveryType (everyType);
     eqStage.setRunEveryType (everyType);
+    ampModeFilter.setRunEveryType (everyType);
 }
 
 int Kelvorn::getStoredSelector (int index) const noexcept
@@ -265,17 +258,61 @@ void Kelvorn::clearState() noexcept
     cabinet.loadTaps (cabinet.getPreparedResponse (0), cabinet.getPreparedResponse (1));
 }
 
+/*  The chunk's whole chain, every stage's processing inlined into it, is built twice: once for any
+    x86-64 processor and once for those with AVX2 and FMA (x86-64-v3), which runs where the processor
+    has them. Only the functions below carry the target; what they inline is compiled for it inside
+    them, while every out-of-line copy stays portable. Fused multiply-adds change the last bits. */
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KELVORN_WIDE_CHUNKS 1
+#define KELVORN_WIDE_TARGET __attribute__ ((flatten, target ("avx2,fma")))
+#endif
+
+bool Kelvorn::processorHasWideInstructions() noexcept
+{
+#if KELVORN_WIDE_CHUNKS
+    static const bool has = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    return has;
+#else
+    return false;
+#endif
+}
+
+void Kelvorn::setWideInstructions (bool on) noexcept { wideInstructions = on && processorHasWideInstructions(); }
+
 void Kelvorn::processChunk (const double* input, double* out, int m) noexcept
 {
+#if KELVORN_WIDE_CHUNKS
+    if (wideInstructions)
+        return processChunkWide (input, out, m);
+#endif
+    processChunkPortable (input, out, m);
+}
+
+__attribute__ ((flatten)) void Kelvorn::processChunkPortable (const double* input, double* out, int m) noexcept
+{
+    processChunkStages (input, out, m);
+}
+
+#if KELVORN_WIDE_CHUNKS
+KELVORN_WIDE_TARGET void Kelvorn::processChunkWide (const double* input, double* out, int m) noexcept
+{
+    processChunkStages (input, out, m);
+}
+#else
+void Kelvorn::processChunkWide (const double* input, double* out, int m) noexcept { processChunkPortable (input, out, m); }
+#endif
+
+inline void Kelvorn::processChunkStages (const double* input, double* out, int m) noexcept
+{
     // A sample that is no number would stay in every filter and delay line for good: it counts as
-    // silence, here and in the enable crossfade below.
-    double finiteInput[maxChunk];
+    // silence, here and in the enable crossfade below. Finite samples beyond the limit are held at it.
+    double limitedInput[maxChunk];
     const double* in = input;
-    if (! allFinite (input, m))
+    if (! allWithin (input, m, inputLimit))
     {
         for (int i = 0; i < m; ++i)
-            finiteInput[i] = std::isfinite (input[i]) ? input[i] : 0.0;
-        in = finiteInput;
+            limitedInput[i] = std::isfinite (input[i]) ? std::min (std::max (input[i], -inputLimit), inputLimit) : 0.0;
+        in = limitedInput;
     }
 
     const double a10 = levelGlide.get (m, levelGlideSeconds, sampleRate);
@@ -328,7 +365,7 @@ void Kelvorn::processChunk (const double* input, double* out, int m) noexcept
 
     // Nothing should get here, but a state gone non-finite never recovers by itself; a sample
     // beyond the float range would leave process() as infinity.
-    if (! allFitFloat (out, m))
+    if (! allWithin (out, m, std::numeric_limits<float>::max()))
     {
         clearState();
         std::fill (out, out + m, 0.0);

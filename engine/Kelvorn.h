@@ -26,6 +26,9 @@ public:
     static constexpr int numTasks = 12;
     static constexpr double outputTrim = 0.361;
     static constexpr double levelGlideSeconds = 0.01;
+    /** Input samples are held within +-inputLimit, 60 dB over full scale: far beyond any signal,
+        yet small enough that every stage stays finite and forgets a spike within a second. */
+    static constexpr double inputLimit = 1000.0;
 
     using FadeState = FadeRamp::State;
 
@@ -45,8 +48,9 @@ public:
     void process (const float* in, float* out, int numSamples) override;
 
     /** One chunk through the chain, 1 <= numSamples <= 16; in must not overlap out. Input samples
-        that are not finite count as 0; should the chunk still come out not finite (or beyond the
-        float range), the state is cleared (clearState) and the chunk is silence. */
+        that are not finite count as 0 and finite ones are held within +-inputLimit; should the
+        chunk still come out not finite (or beyond the float range), the state is cleared
+        (clearState) and the chunk is silence. */
     void processChunk (const double* in, double* out, int numSamples) noexcept;
     /** Clears what reset() clears but the enable crossfade, and restarts the convolvers from
         silence with their taps: whatever non-finite value a state held is gone, and the output
@@ -57,6 +61,13 @@ public:
 
     /** The factory's steps 3 to 6, after construction and setSampleRate(48000). */
     void startFadeIn();
+
+    /** Whether this processor runs the chain built for AVX2 and FMA. */
+    static bool processorHasWideInstructions() noexcept;
+    /** On where the processor has them (the default): chunks run the chain built for AVX2 and FMA;
+        off, the portable one. Tests render both. */
+    void setWideInstructions (bool on) noexcept;
+    bool usesWideInstructions() const noexcept { return wideInstructions; }
 
     /** Sections normally stop running a type whose weight has faded out and bring it back when it
         is wanted; on, every type runs on every chunk. For tests that check the two agree. */
@@ -87,6 +98,11 @@ public:
 
 private:
     void runTask (int task) noexcept;
+    void processChunkPortable (const double* in, double* out, int numSamples) noexcept;
+    void processChunkWide (const double* in, double* out, int numSamples) noexcept;
+    void processChunkStages (const double* in, double* out, int numSamples) noexcept;
+
+    bool wideInstructions = processorHasWideInstructions();
 
     // Stored inputs: written by setParameter from any thread, read by the parameter task.
     std::atomic<bool> enableOn { true };

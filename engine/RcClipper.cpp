@@ -6,14 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-// SC's outer pieces: 0.354025 = 0.595^2 and 0.49 = 2 x 0.595 - 0.7 make them meet the line
-// with slope 1 and tend to +-0.7.
-constexpr double clipSquare = 0.354025;
-constexpr double clipPole = 0.49;
-} // namespace
-
 RcClipper::RcClipper() noexcept { updateRcClipper(); }
 
 void RcClipper::updateRcClipper() noexcept
@@ -38,38 +30,11 @@ void RcClipper::updateRcClipper() noexcept
     slowestPole = std::max (std::abs (hp2.a), slowerPole (lp2.c1, lp2.c2));
 }
 
-double RcClipper::softClip (double u) noexcept
-{
-    if (u > clipThreshold)
-        return (clipLimit * u - clipSquare) / (u - clipPole);
-    if (u < -clipThreshold)
-        return (-clipLimit * u - clipSquare) / (u + clipPole);
-    return u;
-}
-
 void RcClipper::process (const double* x, double* out, int numSamples, double enableCoefficient) noexcept
 {
     enable.glide (enableCoefficient);
     for (int j = 0; j < numSamples; ++j)
         out[j] = enable.mix (processSample (x[j]), x[j]);
-
-    denormalGuard (hp1.state);
-    denormalGuard (hp2.state);
-    denormalGuard (lp2.s1);
-    denormalGuard (lp2.s2);
-}
-
-void RcClipper::processKept (const double* driven, double* out, int numSamples, int factor, double enableCoefficient,
-                             double* highPassBefore) noexcept
-{
-    enable.glide (enableCoefficient);
-    for (int i = 0; i < numSamples; ++i)
-    {
-        highPassBefore[i] = hp1.state;
-        out[i] = enable.mix (processSample (driven[i]), driven[i]);
-        for (int zero = 1; zero < factor; ++zero)
-            processSample (0.0);
-    }
 
     denormalGuard (hp1.state);
     denormalGuard (hp2.state);
@@ -86,25 +51,6 @@ void RcClipper::prepareTracking (int factor) noexcept
     trackedDecay = zeros * hp1.a;
     // a b0 + b1 with b1 = -b0, written so that nothing cancels: a - 1 is exact.
     trackedInput = zeros * (hp1.b0 * (hp1.a - 1.0)) * inputGain;
-}
-
-void RcClipper::trackHighPass (const double* driven, int numSamples, double* highPassBefore) noexcept
-{
-    double state = hp1.state;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        highPassBefore[i] = state;
-        state = trackedDecay * state + trackedInput * driven[i];
-    }
-    hp1.state = state;
-    denormalGuard (hp1.state);
-}
-
-void RcClipper::advance (double driven, int factor) noexcept
-{
-    processSample (driven);
-    for (int zero = 1; zero < factor; ++zero)
-        processSample (0.0);
 }
 
 void RcClipper::reset() noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EnableFade.h"
+#include "Smoothing.h"
 
 /** Gain-stage type 2: a filter network around a soft clipper. The driven signal is high-passed
     (HP1), high-passed again with a large gain (HP2) into the clipper, and the clipped path is
@@ -24,6 +25,10 @@ public:
 
     static constexpr double clipThreshold = 0.595;
     static constexpr double clipLimit = 0.7;
+    // SC's outer pieces: 0.354025 = 0.595^2 and 0.49 = 2 x 0.595 - 0.7 make them meet the line
+    // with slope 1 and tend to +-0.7.
+    static constexpr double clipSquare = 0.354025;
+    static constexpr double clipPole = 0.49;
 
     RcClipper() noexcept;
 
@@ -36,8 +41,8 @@ public:
 
     void process (const double* x, double* out, int numSamples, double enableCoefficient) noexcept;
     /** The same as process over numSamples base-rate samples each followed by factor - 1 zeros,
-        writing only the result of each base-rate sample; highPassBefore[i] receives HP1's state
-        from just before base-rate sample i. */
+        to within rounding, writing only the result of each base-rate sample; highPassBefore[i]
+        receives HP1's state from just before base-rate sample i. */
     void processKept (const double* driven, double* out, int numSamples, int factor, double enableCoefficient,
                       double* highPassBefore) noexcept;
     /** While idle: HP1 alone (it is linear and needs no clipper), with its state before each
@@ -89,6 +94,19 @@ private:
         }
     };
 
+    /** The kept-sample path: each filter's next state straight from its last one,
+        s' = a s + (a b0 + b1) x, rather than through its output, so one multiply-add leads from one
+        sample to the next instead of two. The same states up to rounding. In a local, so that they
+        stay in registers. */
+    struct KeptPath
+    {
+        double feed1, feed2, lowFeed1, lowFeed2; // a b0 + b1 of HP1 and HP2; c1 b0 + b1, c2 b0 + b2 of LP2
+        double s1, s2, l1, l2;                  // HP1, HP2, LP2's two
+    };
+    KeptPath keptPath() const noexcept;
+    double step (KeptPath& path, double driven) const noexcept;
+    void keepStates (const KeptPath& path) noexcept;
+
     double processSample (double x) noexcept
     {
         const double t = hp1.process (inputGain * x);
@@ -102,3 +120,84 @@ private:
     FirstOrder hp1, hp2;
     SecondOrder lp2;
 };
+
+inline double RcClipper::softClip (double u) noexcept
+{
+    if (u > clipThreshold)
+        return (clipLimit * u - clipSquare) / (u - clipPole);
+    if (u < -clipThreshold)
+        return (-clipLimit * u - clipSquare) / (u + clipPole);
+    return u;
+}
+
+inline RcClipper::KeptPath RcClipper::keptPath() const noexcept
+{
+    // a b0 + b1 with b1 = -b0 is b0 (a - 1), where nothing cancels.
+    return { hp1.b0 * (hp1.a - 1.0), hp2.b0 * (hp2.a - 1.0), lp2.c1 * lp2.b0 + lp2.b1, lp2.c2 * lp2.b0 + lp2.b2,
+             hp1.state, hp2.state, lp2.s1, lp2.s2 };
+}
+
+inline double RcClipper::step (KeptPath& path, double driven) const noexcept
+{
+    const double x = inputGain * driven;
+    const double t = hp1.b0 * x + path.s1;
+    path.s1 = hp1.a * path.s1 + path.feed1 * x;
+    const double h = hp2.b0 * t + path.s2;
+    path.s2 = hp2.a * path.s2 + path.feed2 * t;
+    const double v = sumGain * (softClip (h) + t);
+    const double y = lp2.b0 * v + path.l1;
+    const double nextL1 = lp2.c1 * path.l1 + (path.l2 + path.lowFeed1 * v);
+    path.l2 = lp2.c2 * path.l1 + path.lowFeed2 * v;
+    path.l1 = nextL1;
+    return outputGain * y;
+}
+
+inline void RcClipper::keepStates (const KeptPath& path) noexcept
+{
+    hp1.state = path.s1;
+    hp2.state = path.s2;
+    lp2.s1 = path.l1;
+    lp2.s2 = path.l2;
+}
+
+inline void RcClipper::processKept (const double* driven, double* out, int numSamples, int factor, double enableCoefficient,
+                             double* highPassBefore) noexcept
+{
+    enable.glide (enableCoefficient);
+    auto path = keptPath();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        highPassBefore[i] = path.s1;
+        out[i] = enable.mix (step (path, driven[i]), driven[i]);
+        for (int zero = 1; zero < factor; ++zero)
+            step (path, 0.0);
+    }
+
+    denormalGuard (path.s1);
+    denormalGuard (path.s2);
+    denormalGuard (path.l1);
+    denormalGuard (path.l2);
+    keepStates (path);
+}
+
+inline void RcClipper::trackHighPass (const double* driven, int numSamples, double* highPassBefore) noexcept
+{
+    double state = hp1.state;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        highPassBefore[i] = state;
+        state = trackedDecay * state + trackedInput * driven[i];
+    }
+    hp1.state = state;
+    denormalGuard (hp1.state);
+}
+
+inline void RcClipper::advance (double driven, int factor) noexcept
+{
+    // As processKept runs it, so that a replay lands where running all along would have.
+    auto path = keptPath();
+    step (path, driven);
+    for (int zero = 1; zero < factor; ++zero)
+        step (path, 0.0);
+    keepStates (path);
+}

@@ -2,6 +2,8 @@
 
 #include "EnableFade.h"
 
+#include <cmath>
+
 /** Gain-stage type 1: a soft clipper inside a feedback loop whose return path is a one-pole
     low-pass, solved exactly for every sample (no unit delay in the loop).
 
@@ -33,7 +35,8 @@ public:
     double processSample (double x) noexcept;
     void process (const double* x, double* out, int numSamples, double enableCoefficient) noexcept;
     /** The same as process over numSamples base-rate samples each followed by factor - 1 zeros,
-        writing only the result of each base-rate sample (the one the down-sampler keeps). */
+        writing only the result of each base-rate sample (the one the down-sampler keeps). The loop
+        runs without f's division: see loopSum. Within a few units in the last place of process. */
     void processKept (const double* driven, double* out, int numSamples, int factor, double enableCoefficient) noexcept;
     /** Runs the loop over one base-rate sample and its zeros without producing output. */
     void advance (double driven, int factor) noexcept;
@@ -49,6 +52,14 @@ public:
     EnableFade enable;
 
 private:
+    /** v for the driven sample's G X (gx) and the loop's sum S = k3 v' + k4 y'. */
+    double solveLoop (double gx, double s) const noexcept;
+    /** S for the next sample. v = S + k4 y, so k4 y is v - S: no need for y, nor for f's division,
+        on the loop's path from one sample to the next. */
+    double nextLoopSum (double v, double s) const noexcept { return k3 * v + (v - s); }
+    /** processKept's loop; kept[i] receives sign x 0.1 x y of base-rate sample i. */
+    void runKept (const double* driven, double* kept, int numSamples, int factor) noexcept;
+
     double rate = 384000.0;
 
     double sign = -1.0;
@@ -59,3 +70,77 @@ private:
 
     double previousV = 0.0, previousY = 0.0;
 };
+
+inline double Shaper::clip (double u) const noexcept
+{
+    if (u < lo)
+        return (l2 + u) / (l1 - u);
+    if (u > hi)
+        return (u - h2) / (u + h1);
+    return u;
+}
+
+inline double Shaper::solveLoop (double gx, double s) const noexcept
+{
+    // The region follows from where the loop would put u if y sat on a boundary: u falls as y rises.
+    if (gx - a * (s + k4 * lo) < lo)
+    {
+        const double b = l1 - gx - a * s + a * k4;
+        const double d = s * (l1 - gx) + k4 * (l2 + gx);
+        return (-b + std::sqrt (b * b + 4.0 * a * d)) * halfInverseA;
+    }
+    if (gx - a * (s + k4 * hi) > hi)
+    {
+        const double b = gx + h1 + a * s + a * k4;
+        const double d = s * (gx + h1) + k4 * (gx - h2);
+        return (b - std::sqrt (b * b - 4.0 * a * d)) * halfInverseA;
+    }
+    return (s + k4 * gx) * linearScale;
+}
+
+inline double Shaper::processSample (double x) noexcept
+{
+    const double gx = openLoopGain * (inputGain * x);
+    const double v = solveLoop (gx, k3 * previousV + k4 * previousY);
+    const double y = clip (gx - a * v);
+    previousV = v;
+    previousY = y;
+    return sign * outputScale * y;
+}
+
+inline void Shaper::runKept (const double* driven, double* kept, int numSamples, int factor) noexcept
+{
+    double s = k3 * previousV + k4 * previousY;
+    double v = previousV, lastGx = 0.0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double gx = openLoopGain * (inputGain * driven[i]);
+        v = solveLoop (gx, s);
+        kept[i] = sign * outputScale * clip (gx - a * v);
+        s = nextLoopSum (v, s);
+        lastGx = gx;
+        for (int zero = 1; zero < factor; ++zero)
+        {
+            v = solveLoop (0.0, s);
+            s = nextLoopSum (v, s);
+            lastGx = 0.0;
+        }
+    }
+    previousV = v;
+    previousY = clip (lastGx - a * v);
+}
+
+inline void Shaper::processKept (const double* driven, double* out, int numSamples, int factor, double enableCoefficient) noexcept
+{
+    enable.glide (enableCoefficient);
+    runKept (driven, out, numSamples, factor);
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = enable.mix (out[i], driven[i]);
+}
+
+inline void Shaper::advance (double driven, int factor) noexcept
+{
+    // As processKept runs it, so that a replay lands where running all along would have.
+    double ignored;
+    runKept (&driven, &ignored, 1, factor);
+}

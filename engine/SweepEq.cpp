@@ -6,7 +6,6 @@
 
 namespace
 {
-constexpr double coefficientGlideSeconds = 0.03;
 constexpr double pi = 3.14159265358979323846;
 
 constexpr double peakRangeDb = 18.0;
@@ -46,8 +45,3 @@ void SweepEq::reset() noexcept
         section.clearStates();
 }
 
-void SweepEq::process (const double* in, double* out, int numSamples) noexcept
-{
-    const double a30 = chunkGlide.get (numSamples, coefficientGlideSeconds, sampleRate);
-    processSeriesSections (sections, targets, a30, enabled, enableGain, in, out, numSamples, skipFlat);
-}

@@ -8,6 +8,7 @@ class SweepEq
 {
 public:
     static constexpr int numSections = 3;
+    static constexpr double coefficientGlideSeconds = 0.03;
 
     SweepEq() noexcept;
 
@@ -40,3 +41,9 @@ private:
     ChunkGlide chunkGlide;
     bool skipFlat = true;
 };
+
+inline void SweepEq::process (const double* in, double* out, int numSamples) noexcept
+{
+    const double a30 = chunkGlide.get (numSamples, coefficientGlideSeconds, sampleRate);
+    processSeriesSections (sections, targets, a30, enabled, enableGain, in, out, numSamples, skipFlat);
+}

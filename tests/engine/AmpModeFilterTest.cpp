@@ -188,6 +188,7 @@ TEST (AmpModeFilter, ResetClearsWeightsAndHistoryButKeepsCoefficients)
 TEST (AmpModeFilter, NewRateRecomputesSectionsWithoutClearingStates)
 {
     auto filter = makeFilter (48000.0, 3);
+    filter->setRunEveryType (true); // path 1 would stop in this mode, and be brought up to date at the new rate
     runChunks (*filter, noise (16 * 100, 7));
 
     BiquadSection before[AmpModeFilter::numSections];

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace
@@ -78,4 +80,37 @@ TEST (DcBlocker, DenormalGuardFlushesTinyState)
     blocker.process (silence, out, 16);
     for (const double y : out)
         EXPECT_EQ (y, 0.0);
+}
+
+// The state runs as s' = a s + (a b0 + b1) x; the result stays with the filter as written,
+// y = b0 x + s; s = a y + b1 x, on loud noise with a DC offset at every rate.
+TEST (DcBlocker, MatchesTheFilterAsWritten)
+{
+    for (const double fs : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (fs);
+        DcBlocker blocker;
+        blocker.updateCoefficients (fs);
+        const double b0 = blocker.getB0(), b1 = blocker.getB1(), a = blocker.getA();
+
+        std::mt19937 random (3);
+        std::uniform_real_distribution<double> noise (-1.0, 1.0);
+        double s = 0.0, largest = 0.0;
+        double in[16], out[16];
+        for (int chunk = 0; chunk < 6000; ++chunk)
+        {
+            for (auto& x : in)
+                x = 0.5 + noise (random);
+            blocker.process (in, out, 16);
+            for (int i = 0; i < 16; ++i)
+            {
+                const double y = b0 * in[i] + s;
+                s = a * y + b1 * in[i];
+                largest = std::max (largest, std::abs (out[i] - y));
+            }
+            s += 1e-10;
+            s -= 1e-10;
+        }
+        EXPECT_LE (largest, 1e-14);
+    }
 }

@@ -390,3 +390,45 @@ TEST (DynamicsSection, ExtremeControlsNeverLeaveNaNBehind)
         EXPECT_GT (*std::max_element (block.begin(), block.end()), 1e-4f);
     }
 }
+
+// The detector is fed gs |x Gd| rather than |gs x| Gd, which rounds differently: the loop as
+// written, on loud plucks, stays with it.
+TEST (FeedbackLimiter, MatchesTheLoopAsWritten)
+{
+    const struct
+    {
+        double detectorDb, threshold;
+    } cases[] = { { -20.0, 0.5 }, { -40.0, 0.3 }, { 0.0, 0.9 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.detectorDb << " dB, t " << c.threshold);
+        FeedbackLimiter limiter;
+        limiter.setSampleRate (48000.0);
+        limiter.setTargets (c.detectorDb, c.threshold);
+        limiter.updateFeedbackLimiter();
+
+        const double attack = 1.0 - std::exp (-1.0 / (0.004 * 48000.0)), release = 1.0 - std::exp (-1.0 / (0.2 * 48000.0));
+        const double gd = std::pow (10.0, -c.detectorDb / 20.0), t = c.threshold;
+        double e = 0.0, gs = 1.0, largest = 0.0;
+        double in[16], out[16];
+        for (int chunk = 0; chunk < 3000; ++chunk)
+        {
+            for (int i = 0; i < 16; ++i)
+            {
+                const double time = (chunk * 16 + i) / 48000.0;
+                in[i] = 0.8 * std::exp (-3.0 * std::fmod (time, 0.5)) * std::sin (2.0 * pi * 55.0 * time);
+            }
+            limiter.process (in, out, 16, 1.0);
+            for (int i = 0; i < 16; ++i)
+            {
+                const double target = e >= 1.0 ? 0.0 : e <= t ? 1.0 : (e - 1.0) * e / ((2.0 * t - 1.0) * e - t * t);
+                gs += (target - gs) * (target < gs ? attack : release);
+                const double y = gs * in[i];
+                e = std::abs (y * gd);
+                largest = std::max (largest, std::abs (out[i] - y));
+            }
+        }
+        EXPECT_LE (largest, 1e-12);
+    }
+}

@@ -670,3 +670,70 @@ TEST (EngineFrame, AStateGoneNonFiniteIsClearedWithinTheChunk)
         EXPECT_LT (peakAfter, 10.0);
     }
 }
+
+TEST (EngineFrame, AHugeFiniteInputSampleIsHeldAtTheLimit)
+{
+    // One sample near the float range amid a bass line: the output stays finite and bounded, and
+    // half a second later it is the same as without the spike. Samples up to the limit
+    // pass as they are.
+    struct Case
+    {
+        float spike;
+        std::vector<std::pair<int, double>> inputs;
+    };
+    const Case cases[] = {
+        { 3.4e38f, {} },
+        { -3.4e38f, {} },
+        { 3.4e38f, { { EngineInput::boostEnable, 1.0 }, { EngineInput::gain, 1.0 }, { EngineInput::ampMode, 4.0 } } },
+        { 3.4e38f, { { EngineInput::dynamicsType, 0.0 } } },
+        { 3.4e38f, { { EngineInput::dynamicsType, 1.0 }, { EngineInput::eqType, 0.0 } } },
+        { 3.4e38f, { { EngineInput::enable, 0.0 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.spike << ", case " << (&c - cases));
+        auto spiked = makeEngine();
+        auto plain = makeEngine();
+        for (auto* engine : { spiked.get(), plain.get() })
+            for (const auto& [index, value] : c.inputs)
+                engine->setParameter (index, value);
+
+        constexpr size_t spikeAt = 24000 + 5;
+        std::vector<float> in (128 * 570);
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = static_cast<float> (0.4 * std::sin (2.0 * 3.14159265358979323846 * 55.0 * static_cast<double> (i) / 48000.0));
+        auto inSpiked = in;
+        inSpiked[spikeAt] = c.spike;
+
+        std::vector<float> outSpiked (in.size()), outPlain (in.size());
+        for (size_t start = 0; start < in.size(); start += 128)
+        {
+            spiked->process (inSpiked.data() + start, outSpiked.data() + start, 128);
+            plain->process (in.data() + start, outPlain.data() + start, 128);
+        }
+
+        float peak = 0.0f, differenceLater = 0.0f;
+        for (size_t i = 0; i < in.size(); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (outSpiked[i])) << i;
+            peak = std::max (peak, std::abs (outSpiked[i]));
+            if (i >= spikeAt + 24000)
+                differenceLater = std::max (differenceLater, std::abs (outSpiked[i] - outPlain[i]));
+        }
+        EXPECT_LE (peak, Kelvorn::inputLimit);
+        EXPECT_LT (differenceLater, 1e-6f);
+    }
+
+    // Beyond the limit a sample sounds as the limit does; just inside it, as itself.
+    auto render = [] (double sample) {
+        auto engine = makeEngine();
+        std::vector<double> in (480, 0.0), out (480);
+        in[100] = sample;
+        engine->processDouble (in.data(), out.data(), 480);
+        return out;
+    };
+    EXPECT_EQ (render (1e30), render (Kelvorn::inputLimit));
+    EXPECT_EQ (render (-1e30), render (-Kelvorn::inputLimit));
+    EXPECT_NE (render (std::nextafter (Kelvorn::inputLimit, 0.0)), render (Kelvorn::inputLimit));
+}

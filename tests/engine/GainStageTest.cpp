@@ -166,8 +166,12 @@ TEST (GainStage, KeepsTheFirstOfEveryFOversampledResults)
                 s.run (clean.data() + start, out, chunk, drive);
                 reference.run (clean.data() + start, chunk, drive);
                 const auto& r = reference.result (type);
+                // The circuits with memory take their next states by shorter paths that round
+                // differently (see processKept); the hard clipper computes exactly what the
+                // reference does.
+                const double tolerance = type == 0 ? 0.0 : 1e-12;
                 for (int i = 0; i < chunk; ++i)
-                    ASSERT_EQ (out[i], r[static_cast<size_t> (i * c.factor)]) << "sample " << start + static_cast<size_t> (i);
+                    ASSERT_NEAR (out[i], r[static_cast<size_t> (i * c.factor)], tolerance) << "sample " << start + static_cast<size_t> (i);
                 for (size_t j = 0; j < r.size(); ++j)
                     ringing += (j % static_cast<size_t> (c.factor) != 0 && r[j] != 0.0) ? 1 : 0;
             }
@@ -249,7 +253,8 @@ TEST (GainStage, TypeSwitchCrossfadesWithoutResetAndFlipsPolarityThroughTypeOne)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.from << " -> " << c.to << (everyType ? ", every type running" : ", idle types stopped"));
-        const double tolerance = everyType ? 1e-15 : 1e-12;
+        // The circuits' kept-sample paths round differently from the literal reference circuits.
+        const double tolerance = 1e-12;
         Stage s (fs, 8);
         s.stage.setRunEveryType (everyType);
         s.select (c.from);

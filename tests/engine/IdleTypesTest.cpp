@@ -16,8 +16,9 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 constexpr int blockSize = 128;
-// Far inside the bound the sound must keep; what the rebuilt types actually reach is near 1e-13.
-constexpr double tolerance = 1e-9;
+// Far inside the bound the sound must keep (1e-6); what the rebuilt types reach is near 1e-12, and
+// the feedback limiter at its steepest (DYNA1 and DYNA2 at 1) magnifies that some thousand times.
+constexpr double tolerance = 1e-8;
 constexpr int setRate = -1; // a change that calls setSampleRate instead of setParameter
 
 struct Change
@@ -61,9 +62,10 @@ std::vector<double> bassInput (double rate, double seconds, double amplitude, do
     return x;
 }
 
-std::unique_ptr<Kelvorn> makeEngine (double rate, bool everyType)
+std::unique_ptr<Kelvorn> makeEngine (double rate, bool everyType, bool wide)
 {
     std::unique_ptr<Kelvorn> engine (static_cast<Kelvorn*> (createEngine()));
+    engine->setWideInstructions (wide);
     engine->setRunEveryType (everyType);
     engine->setSampleRate (rate);
     return engine;
@@ -84,13 +86,15 @@ struct Comparison
     int activityMismatches = 0;
     int chunksWithStoppedCircuit = 0;
     int chunksWithEveryCircuitStopped = 0;
+    int chunksWithStoppedAmpPath = 0;
+    int chunksWithBandSplitStopped = 0;
 };
 
 /** Both engines over the input in blocks of 128, cut wherever a change falls. */
-Comparison render (const Case& c)
+Comparison render (const Case& c, bool wide)
 {
-    auto fast = makeEngine (c.rate, false);
-    auto reference = makeEngine (c.rate, true);
+    auto fast = makeEngine (c.rate, false, wide);
+    auto reference = makeEngine (c.rate, true, wide);
     const auto input = bassInput (c.rate, c.seconds, c.amplitude, c.silentFrom);
     std::vector<double> fastOut (input.size()), referenceOut (input.size());
 
@@ -119,6 +123,9 @@ Comparison render (const Case& c)
         const int running = fast->gainStage.isRunning (0) + fast->gainStage.isRunning (1) + fast->gainStage.isRunning (2);
         result.chunksWithStoppedCircuit += running < 3 ? 1 : 0;
         result.chunksWithEveryCircuitStopped += running == 0 ? 1 : 0;
+        const bool ampPathStopped = ! (fast->ampModeFilter.isRunning (1) && fast->ampModeFilter.isRunning (3) && fast->ampModeFilter.isRunning (4));
+        result.chunksWithStoppedAmpPath += ampPathStopped ? 1 : 0;
+        result.chunksWithBandSplitStopped += fast->eqStage.isBandSplitRunning() ? 0 : 1;
         start = end;
     }
 
@@ -130,14 +137,22 @@ Comparison render (const Case& c)
     return result;
 }
 
+/** In the portable chain and, where the processor runs it, the one built for AVX2 and FMA. */
 Comparison expectSameSound (const Case& c)
 {
     SCOPED_TRACE (c.name);
-    const auto result = render (c);
-    EXPECT_LE (result.largestDifference, tolerance) << "loudest output " << result.loudest;
-    EXPECT_GT (result.loudest, 0.01); // the cases must make sound, or they compare nothing
-    EXPECT_EQ (result.activityMismatches, 0);
-    EXPECT_GT (result.chunksWithStoppedCircuit, 0);
+    Comparison result;
+    for (const bool wide : { false, true })
+    {
+        if (wide && ! Kelvorn::processorHasWideInstructions())
+            continue;
+        SCOPED_TRACE (wide ? "wide" : "portable");
+        result = render (c, wide);
+        EXPECT_LE (result.largestDifference, tolerance) << "loudest output " << result.loudest;
+        EXPECT_GT (result.loudest, 0.01); // the cases must make sound, or they compare nothing
+        EXPECT_EQ (result.activityMismatches, 0);
+        EXPECT_GT (result.chunksWithStoppedCircuit, 0);
+    }
     return result;
 }
 
@@ -276,5 +291,46 @@ TEST (IdleTypes, ActivityOfATypeSelectedAfterItsIdleStretch)
                       { { 0.0, dynamicsType, static_cast<double> (c.from) }, { 1.6 + c.selectedAfterSilence, dynamicsType, static_cast<double> (c.to) } } };
         render.silentFrom = 1.6;
         expectSameSound (render);
+    }
+}
+
+// The amp mode's filtered paths stop once their weights have faded (about a second after a change)
+// and come back by an exact replay or a rebuild, at every rate; modes 0 and 2 run none of them.
+TEST (IdleTypes, AmpModePathsComeBack)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        // Back shortly after the path stopped (a replay from where it stopped) and long after.
+        for (const double back : { 1.02, 1.08, 1.6 })
+        {
+            SCOPED_TRACE (back);
+            const auto result = expectSameSound ({ "amp modes", rate, 1.3 + back, 1.0,
+                                                   { { 0.0, ampMode, 4.0 }, { 0.1, ampMode, 3.0 }, { 0.2, ampMode, 1.0 },
+                                                     { 0.3, ampMode, 2.0 }, { 0.3 + back - 0.05, ampMode, 3.0 },
+                                                     { 0.3 + back, ampMode, 4.0 }, { 0.3 + back + 0.02, ampMode, 1.0 } } });
+            EXPECT_GT (result.chunksWithStoppedAmpPath, 0);
+        }
+    }
+}
+
+// The band-split filter stops once its weight has faded and its glides have settled, and comes back
+// by an exact replay or a rebuild when selected again or when its controls move while it is idle.
+TEST (IdleTypes, BandSplitFilterComesBack)
+{
+    // Its coefficients take about a second to settle after the controls are set.
+    for (const double rate : { 44100.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        for (const double back : { 0.35, 0.9 })
+        {
+            SCOPED_TRACE (back);
+            const auto result = expectSameSound ({ "tone types", rate, 2.5 + back, 1.0,
+                                                   { { 0.0, eqType, 0.0 }, { 0.0, eq1, 0.1 }, { 0.0, eq2, 0.9 }, { 0.0, bass, 0.8 },
+                                                     { 1.3, eqType, 2.0 }, { 1.3 + back, eqType, 0.0 }, { 1.35 + back, eqType, 1.0 },
+                                                     // moved while idle: it comes back to glide
+                                                     { 2.0 + back, eq1, 0.7 }, { 2.4 + back, eqType, 0.0 } } });
+            EXPECT_GT (result.chunksWithBandSplitStopped, 0);
+        }
     }
 }
