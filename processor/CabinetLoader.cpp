@@ -23,8 +23,8 @@ CabinetLoader::CabinetLoader (CurrentChoice currentChoiceToUse, ChoiceReader rea
     worker->add (*this);
 }
 
-// Left uninitialised (not zeroed, as make_unique would): every one is written whole before it is
-// read, and memory that is never written costs an instance nothing.
+// Not value-initialised (make_unique would zero every page): memory that is never written costs
+// an instance nothing.
 std::unique_ptr<PreparedCabinet> CabinetLoader::newCabinet()
 {
     return std::unique_ptr<PreparedCabinet> (new PreparedCabinet);
@@ -116,15 +116,11 @@ void CabinetLoader::runJob (CabinetPreparations& preparations)
     {
         // The same samples at the same rate: the preparation is in place already.
         if (currentIsPrepared && next->hasSameRaw (*current) && current->engineRate == rate)
-        {
-            current->rawLength = next->rawLength;
-        }
+            next->takePreparation (*current);
         else
-        {
             preparations.prepare (*next, rate);
-            std::swap (current, next);
-            currentIsPrepared = true;
-        }
+        std::swap (current, next);
+        currentIsPrepared = true;
         publish (*current);
     }
     else if (rate != doneRate.load())
@@ -144,7 +140,7 @@ void CabinetLoader::runJob (CabinetPreparations& preparations)
 
 void CabinetLoader::publish (const PreparedCabinet& result) noexcept
 {
-    *slots[static_cast<size_t> (back)] = result;
+    slots[static_cast<size_t> (back)]->copyFrom (result);
     back = middle.exchange (back | freshBit) & (freshBit - 1);
 }
 
