@@ -20,7 +20,7 @@ struct PreparedCabinet
     static constexpr int maxResponseSamples = 16384;
     static constexpr int convolverTaps = 2048;
 
-    // Zeroed without touching the pages (calloc): a fresh one costs nothing until written.
+    // Zeroed by calloc, which leaves pages fresh from the system untouched until written.
     static void* operator new (std::size_t size);
     static void operator delete (void* memory) noexcept;
 
