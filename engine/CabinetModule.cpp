@@ -39,7 +39,7 @@ void CabinetModule::setImpulseResponse (const float* left, const float* right, i
 void CabinetModule::prepareImpulseResponse() noexcept
 {
     if (holdsStartupImpulse && engineRate == startupRate)
-        response = startupResponse();
+        response.copyFrom (startupResponse());
     else
         prepareWithProcessPreparer (response, engineRate);
     loadPreparedTaps();
@@ -47,7 +47,7 @@ void CabinetModule::prepareImpulseResponse() noexcept
 
 void CabinetModule::install (const PreparedCabinet& prepared) noexcept
 {
-    response = prepared;
+    response.copyFrom (prepared);
     engineRate = prepared.engineRate;
     holdsStartupImpulse = false;
     loadPreparedTaps();

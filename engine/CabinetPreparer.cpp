@@ -43,7 +43,7 @@ void CabinetPreparer::prepare (PreparedCabinet& response, double engineRate) noe
     response.length = std::max (0, std::min (response.length, static_cast<std::int32_t> (taps)));
     const int windowLength = response.length;
 
-    prepareChannel (response.rawLeft, response.preparedLeft, ratio);
+    prepareChannel (response.rawLeft, response.rawLength, response.preparedLeft, ratio);
     applyWindow (response.preparedLeft, windowLength, gain);
 
     // The processor hands over one channel twice; identical input prepares identically.
@@ -53,17 +53,21 @@ void CabinetPreparer::prepare (PreparedCabinet& response, double engineRate) noe
     }
     else
     {
-        prepareChannel (response.rawRight, response.preparedRight, ratio);
+        prepareChannel (response.rawRight, response.rawLength, response.preparedRight, ratio);
         applyWindow (response.preparedRight, windowLength, gain);
     }
     response.engineRate = engineRate;
 }
 
-void CabinetPreparer::prepareChannel (const double* raw, double* prepared, double ratio) noexcept
+void CabinetPreparer::prepareChannel (const double* raw, int rawLength, double* prepared, double ratio) noexcept
 {
+    // The resampler reads all 16384 samples; past the kept ones a response's arrays hold leftovers.
+    std::copy (raw, raw + rawLength, input);
+    std::fill (input + rawLength, input + PreparedCabinet::maxResponseSamples, 0.0);
+
     resampler.resetStream();
     int used = 0;
-    const int produced = resampleImpulseResponse (resampler, raw, &used, work, ratio);
+    const int produced = resampleImpulseResponse (resampler, input, &used, work, ratio);
     std::fill (work + std::max (produced, 0), work + PreparedCabinet::maxResponseSamples, 0.0);
     makeMinimumPhase (minimumPhase, work);
     std::copy (work, work + taps, prepared);

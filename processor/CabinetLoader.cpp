@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
+
+#if ! defined (_WIN32)
+ #include <sys/mman.h>
+#endif
 
 CabinetLoader::CabinetLoader (CurrentChoice currentChoiceToUse, ChoiceReader readChoiceToUse, double initialEngineRate)
     : currentChoice (std::move (currentChoiceToUse)),
@@ -23,11 +28,28 @@ CabinetLoader::CabinetLoader (CurrentChoice currentChoiceToUse, ChoiceReader rea
     worker->add (*this);
 }
 
-// Left uninitialised (not zeroed, as make_unique would): every one is written whole before it is
-// read, and memory that is never written costs an instance nothing.
-std::unique_ptr<PreparedCabinet> CabinetLoader::newCabinet()
+// Pages straight from the system: zero, and not resident until written. Memory from the heap may
+// have been used before, and calloc would then clear (and so touch) all of it.
+CabinetLoader::CabinetPointer CabinetLoader::newCabinet()
 {
-    return std::unique_ptr<PreparedCabinet> (new PreparedCabinet);
+#if defined (_WIN32)
+    return CabinetPointer (new PreparedCabinet);
+#else
+    void* memory = mmap (nullptr, sizeof (PreparedCabinet), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        throw std::bad_alloc();
+    return CabinetPointer (::new (memory) PreparedCabinet);
+#endif
+}
+
+void CabinetLoader::CabinetMemory::operator() (PreparedCabinet* cabinet) const noexcept
+{
+#if defined (_WIN32)
+    delete cabinet;
+#else
+    cabinet->~PreparedCabinet();
+    munmap (cabinet, sizeof (PreparedCabinet));
+#endif
 }
 
 CabinetLoader::~CabinetLoader()
@@ -116,15 +138,11 @@ void CabinetLoader::runJob (CabinetPreparations& preparations)
     {
         // The same samples at the same rate: the preparation is in place already.
         if (currentIsPrepared && next->hasSameRaw (*current) && current->engineRate == rate)
-        {
-            current->rawLength = next->rawLength;
-        }
+            next->takePreparation (*current);
         else
-        {
             preparations.prepare (*next, rate);
-            std::swap (current, next);
-            currentIsPrepared = true;
-        }
+        std::swap (current, next);
+        currentIsPrepared = true;
         publish (*current);
     }
     else if (rate != doneRate.load())
@@ -144,7 +162,7 @@ void CabinetLoader::runJob (CabinetPreparations& preparations)
 
 void CabinetLoader::publish (const PreparedCabinet& result) noexcept
 {
-    *slots[static_cast<size_t> (back)] = result;
+    slots[static_cast<size_t> (back)]->copyFrom (result);
     back = middle.exchange (back | freshBit) & (freshBit - 1);
 }
 

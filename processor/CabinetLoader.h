@@ -73,7 +73,13 @@ private:
     static std::uint64_t word (std::uint64_t serial, Kind kind, int choice) noexcept;
     static std::uint64_t serialOf (std::uint64_t w) noexcept { return w >> (2 * kindBits); }
     static void raiseTo (std::atomic<std::uint64_t>& target, std::uint64_t w) noexcept;
-    static std::unique_ptr<PreparedCabinet> newCabinet();
+    // Frees what newCabinet made.
+    struct CabinetMemory
+    {
+        void operator() (PreparedCabinet* cabinet) const noexcept;
+    };
+    using CabinetPointer = std::unique_ptr<PreparedCabinet, CabinetMemory>;
+    static CabinetPointer newCabinet();
 
     bool readRequest (std::uint64_t request, bool asRecorded, PreparedCabinet& destination);
     void publish (const PreparedCabinet& result) noexcept;
@@ -94,8 +100,8 @@ private:
 
     // The worker's own: what it prepared last (the response the engines hold, or soon will) and
     // a response being read.
-    std::unique_ptr<PreparedCabinet> current;
-    std::unique_ptr<PreparedCabinet> next;
+    CabinetPointer current;
+    CabinetPointer next;
     bool currentIsPrepared = false;
     std::uint64_t handledSerial = 0;
     std::uint64_t handledCertainSerial = 0;
@@ -108,7 +114,7 @@ private:
 
     // Triple buffer: the worker fills slots[back], the audio thread installs slots[front].
     static constexpr int freshBit = 4;
-    std::array<std::unique_ptr<PreparedCabinet>, 3> slots;
+    std::array<CabinetPointer, 3> slots;
     int back = 0;
     std::atomic<int> middle { 1 };
     int front = 2;

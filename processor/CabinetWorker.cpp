@@ -13,9 +13,7 @@ void CabinetPreparations::prepare (PreparedCabinet& response, double engineRate)
     {
         if ((*it)->engineRate == engineRate && (*it)->hasSameRaw (response))
         {
-            const auto rawLength = response.rawLength; // equal samples, perhaps more zeros counted
-            response = **it;
-            response.rawLength = rawLength;
+            response.takePreparation (**it); // equal samples, perhaps more zeros counted
             std::rotate (it, it + 1, results.end());
             return;
         }
@@ -23,10 +21,10 @@ void CabinetPreparations::prepare (PreparedCabinet& response, double engineRate)
 
     preparer->prepare (response, engineRate);
     if (results.size() < remembered)
-        results.push_back (std::make_unique<PreparedCabinet>());
+        results.push_back (std::unique_ptr<PreparedCabinet> (new PreparedCabinet));
     else
         std::rotate (results.begin(), results.begin() + 1, results.end());
-    *results.back() = response;
+    results.back()->copyFrom (response);
 }
 
 std::shared_ptr<CabinetWorker> CabinetWorker::get()

@@ -509,3 +509,44 @@ TEST_F (CabinetPreparation, InstallingAPreparedResponseLeavesWhatSetImpulseRespo
         expectSame();
     }
 }
+
+TEST_F (CabinetPreparation, InstalledResponsesPrepareAgainLikeFreshOnesAfterLongerOnes)
+{
+    // Engine b is handed each response prepared elsewhere, then prepares it again itself for a new
+    // rate; what it and the reused response held before (longer, other channels) must not count.
+    struct Step
+    {
+        const char* name;
+        int samples;
+        bool sameChannels;
+    };
+    const Step steps[] = { { "long, different channels", 9000, false },
+                           { "shorter, equal channels", 3000, true },
+                           { "shorter still, different channels", 2500, false },
+                           { "longer again, equal channels", 6000, true } };
+
+    const std::unique_ptr<Kelvorn> b (static_cast<Kelvorn*> (createEngine()));
+    auto preparer = std::make_unique<CabinetPreparer>();
+    auto response = std::make_unique<PreparedCabinet>();
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        const auto left = cabinetLikeResponse (step.samples, static_cast<unsigned> (step.samples));
+        const auto right = step.sameChannels ? left : cabinetLikeResponse (step.samples, 7u);
+        response->setRaw (left.data(), right.data(), step.samples, 44100.0);
+        EXPECT_EQ (response->rawChannelsEqual, step.sameChannels);
+        preparer->prepare (*response, 48000.0);
+        b->setSampleRateKeepingCabinet (48000.0);
+        b->installCabinet (*response);
+        b->setSampleRate (96000.0);
+
+        // What a response and a preparer that never held anything make of it.
+        auto fresh = std::make_unique<PreparedCabinet>();
+        fresh->setRaw (left.data(), right.data(), step.samples, 44100.0);
+        std::make_unique<CabinetPreparer>()->prepare (*fresh, 96000.0);
+        EXPECT_EQ (prepared (b->cabinet, 0), std::vector<double> (fresh->preparedLeft, fresh->preparedLeft + taps));
+        EXPECT_EQ (prepared (b->cabinet, 1), std::vector<double> (fresh->preparedRight, fresh->preparedRight + taps));
+        EXPECT_EQ (prepared (b->cabinet, 0) == prepared (b->cabinet, 1), step.sameChannels);
+        EXPECT_TRUE (b->cabinet.getResponse().hasSameRaw (*fresh));
+    }
+}

@@ -104,7 +104,7 @@ public:
         call.numSamples = response.rawLength;
         call.rate = response.responseRate;
         call.preparedFor = response.engineRate;
-        call.sameChannel = std::equal (response.rawLeft, response.rawLeft + PreparedCabinet::maxResponseSamples, response.rawRight);
+        call.sameChannel = response.rawChannelsEqual;
         call.samples.assign (response.rawLeft, response.rawLeft + response.rawLength);
         call.lockHeld = log.lockIsHeldByCaller();
         log.calls.push_back (std::move (call));
