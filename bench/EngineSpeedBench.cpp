@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <cmath>
 #include <memory>
@@ -224,16 +225,20 @@ std::vector<std::unique_ptr<Engine>> makeEngines (const EngineApi& api, int coun
 
 // Many tracks: 128 engines at the defaults, each handed the next 128-sample block in turn, against
 // one engine handed as many blocks, interleaved round by round and timed in this thread's
-// processor time. The reported time and
-// "many_ns" are per engine-sample for the 128, "one_ns" for the single engine, and "growth" =
-// many / one, what sharing the caches with the other engines costs; "baseline_growth" is the same
-// for the baseline engine.
+// processor time. The current and the baseline engines take turns in stretches of rounds, not
+// round by round: otherwise each kind's 128 would find the caches just swept by the other's, which
+// is a session of 256 engines. The first rounds of each stretch, which still meet the other kind's
+// data, are not timed. The reported time and "many_ns" are per engine-sample for the 128, "one_ns"
+// for the single engine, and "growth" = many / one, what sharing the caches with the other engines
+// costs; "baseline_growth" is the same for the baseline engine.
 static void BM_EngineRoundRobin (benchmark::State& state)
 {
     const juce::ScopedNoDenormals noDenormals;
     const int count = static_cast<int> (state.range (0));
     const auto input = bassLine (48000.0);
     std::vector<float> out (blockSize);
+    // Even counts: the convolvers' longest partitions end every other 128-sample block.
+    constexpr int untimedRounds = 2, timedRounds = 16;
 
     struct Kind
     {
@@ -262,32 +267,42 @@ static void BM_EngineRoundRobin (benchmark::State& state)
     if (const auto* api = baselineApi())
         kinds.push_back ({ makeEngines (*api, count), makeEngines (*api, 1) });
 
+    // Every kind sees the same blocks: each stretch starts where the last iteration's did.
     size_t position = 0;
-    auto nextBlock = [&] {
-        if (position + blockSize > input.size())
-            position = 0;
-        const float* block = input.data() + position;
-        position += blockSize;
+    auto blockAt = [&] (size_t& at) {
+        if (at + blockSize > input.size())
+            at = 0;
+        const float* block = input.data() + at;
+        at += blockSize;
         return block;
     };
-    for (int settle = 0; settle < 200; ++settle)
+    auto stretch = [&] (Kind& kind, size_t at, bool timed) {
+        for (int r = 0; r < untimedRounds + timedRounds; ++r)
+            kind.round (blockAt (at), out.data(), timed && r >= untimedRounds);
+        return at;
+    };
+    for (int settle = 0; settle < 10; ++settle)
     {
-        const float* block = nextBlock();
+        size_t end = position;
         for (auto& kind : kinds)
-            kind.round (block, out.data(), false);
+            end = stretch (kind, position, false);
+        position = end;
     }
 
+    std::int64_t rounds = 0;
     for (auto _ : state)
     {
-        const float* block = nextBlock();
+        size_t end = position;
         const double before = kinds[0].manySeconds;
         for (auto& kind : kinds)
-            kind.round (block, out.data(), true);
+            end = stretch (kind, position, true);
+        position = end;
+        rounds += timedRounds;
         state.SetIterationTime (kinds[0].manySeconds - before);
         benchmark::DoNotOptimize (out.data());
     }
 
-    const double engineSamples = static_cast<double> (state.iterations()) * blockSize * count;
+    const double engineSamples = static_cast<double> (rounds) * blockSize * count;
     state.counters["many_ns"] = 1e9 * kinds[0].manySeconds / engineSamples;
     state.counters["one_ns"] = 1e9 * kinds[0].oneSeconds / engineSamples;
     state.counters["growth"] = kinds[0].manySeconds / kinds[0].oneSeconds;

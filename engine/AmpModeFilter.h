@@ -39,6 +39,9 @@ public:
     /** 1 <= numSamples <= maxChunk; out may equal in. */
     void process (const double* in, double* out, int numSamples) noexcept;
 
+    /** Asks for what the next numSamples will write that lies far from the core (see Kelvorn::prefetchBlock). */
+    void prefetchBlock (int numSamples) const noexcept { history.prefetchPushes (numSamples); }
+
     double getSampleRate() const noexcept { return sampleRate; }
     double getWeightTarget (int path) const noexcept { return weightTargets[path]; }
     double getWeight (int path) const noexcept { return weights[path]; }

@@ -51,6 +51,13 @@ public:
 
     /** The cabinet stage: in and out must not overlap. */
     void process (const double* in, double* out, int numSamples) noexcept;
+    /** Asks for what the convolvers will use over the next numSamples (PartitionedConvolver::prefetchBlock). */
+    void prefetchBlock (int numSamples) const noexcept
+    {
+        leftConvolver.prefetchBlock (numSamples);
+        if (! convolveOnce)
+            rightConvolver.prefetchBlock (numSamples);
+    }
 
     int getLength() const noexcept { return response.length; }
     double getEngineRate() const noexcept { return engineRate; }

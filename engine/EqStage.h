@@ -39,6 +39,8 @@ public:
         sweepEq.setSkipFlat (! everyType);
         fourBandEq.setSkipFlat (! everyType);
     }
+    /** Asks for what the next numSamples will write that lies far from the core (see Kelvorn::prefetchBlock). */
+    void prefetchBlock (int numSamples) const noexcept { history.prefetchPushes (numSamples); }
     /** Whether the band-split filter ran on the last chunk. */
     bool isBandSplitRunning() const noexcept { return bandSplitRunning; }
 

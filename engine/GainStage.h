@@ -44,6 +44,13 @@ public:
     void process (const double* clean, double* out, int numSamples, double drive,
                   const GainStageWeights& weights, SmoothedValue& level, double a10) noexcept;
 
+    /** Asks for what the next numSamples will write that lies far from the core (see Kelvorn::prefetchBlock). */
+    void prefetchBlock (int numSamples) const noexcept
+    {
+        history.prefetchPushes (numSamples);
+        highPassHistory.prefetchPushes (numSamples);
+    }
+
     int getOversamplingFactor() const noexcept { return factor; }
     /** Whether circuit 0, 1 or 2 ran on the last chunk. */
     bool isRunning (int type) const noexcept { return circuits[type].running; }

@@ -372,8 +372,20 @@ inline void Kelvorn::processChunkStages (const double* input, double* out, int m
     }
 }
 
+void Kelvorn::prefetchBlock (int numSamples) const noexcept
+{
+    // Past a few hundred samples, lines asked for now would be gone again before they are used.
+    const int n = std::min (numSamples, prefetchSpan);
+    // In the order the chain reaches them; the cabinet, last in every chunk, last.
+    gainStage.prefetchBlock (n);
+    eqStage.prefetchBlock (n);
+    ampModeFilter.prefetchBlock (n);
+    cabinet.prefetchBlock (n);
+}
+
 void Kelvorn::processDouble (const double* in, double* out, int numSamples)
 {
+    prefetchBlock (numSamples);
     for (int start = 0; start < numSamples; start += maxChunk)
     {
         const int m = std::min (maxChunk, numSamples - start);
@@ -385,6 +397,7 @@ void Kelvorn::process (const float* in, float* out, int numSamples)
 {
     double chunkIn[maxChunk];
     double chunkOut[maxChunk];
+    prefetchBlock (numSamples);
 
     for (int start = 0; start < numSamples; start += maxChunk)
     {

@@ -23,6 +23,8 @@ class Kelvorn final : public KelvornInterface
 public:
     static constexpr int maxChunk = 16;
     static constexpr int stageBufferSize = 256;
+    /** The most samples prefetchBlock asks ahead for. */
+    static constexpr int prefetchSpan = 256;
     static constexpr int numTasks = 12;
     static constexpr double outputTrim = 0.361;
     static constexpr double levelGlideSeconds = 0.01;
@@ -56,6 +58,10 @@ public:
         silence with their taps: whatever non-finite value a state held is gone, and the output
         fades back in. Allocates nothing. */
     void clearState() noexcept;
+    /** Asks for the cache lines that the next numSamples will reach that are likely far from the
+        core when many engines take turns: the histories' next lines and the convolvers' data. It
+        waits for none of them, so they arrive while the chain runs. process() calls it. */
+    void prefetchBlock (int numSamples) const noexcept;
     /** Stored inputs to targets and selector weights (task 0 and the factory). */
     void updateParameters() noexcept;
 

@@ -417,6 +417,35 @@ void PartitionedConvolver::Level::prefetch (int n) const noexcept
     }
 }
 
+// What the next n samples use, n possibly past the block end: the rest of this block with its end,
+// then the next block's first groups, or the whole level when n spans a block of its own.
+void PartitionedConvolver::Level::prefetchBlock (int n) const noexcept
+{
+    if (count <= 0)
+        return;
+
+    const int remaining = size - position;
+    if (n < remaining)
+        return prefetch (n);
+    if (n >= remaining + size)
+        return prefetchLines (window, static_cast<int> (fftTable - window) + lineRounded (size));
+
+    prefetch (remaining);
+    const int due = (groups * (n - remaining) + size - 1) / size;
+    prefetchLines (spectra, due * 8 * count);
+    prefetchLines (history, due * 8 * count);
+}
+
+void PartitionedConvolver::prefetchBlock (int n) const noexcept
+{
+    if (n <= 0)
+        return;
+    prefetchLines (headLine, maxHead - 1 + headChunk);
+    prefetchLines (headTaps, maxHead);
+    first.prefetchBlock (n);
+    second.prefetchBlock (n);
+}
+
 // Direct form over a line of the previous a - 1 inputs followed by up to headChunk new ones,
 // sixteen outputs at a time while the taps go by, then four. Lanes past the chunk read zeros and
 // are dropped.

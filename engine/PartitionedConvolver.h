@@ -59,6 +59,10 @@ public:
 
     /** Convolves n samples (nothing for n <= 0); in and out must not overlap. */
     void process (const double* in, double* out, int n) noexcept;
+    /** Asks for the cache lines the next n samples will use, without waiting for them. Where many
+        convolvers take turns, a host block's worth asked for at its start arrives while the rest
+        of the engine runs, instead of a line at a time as the convolution reaches it. */
+    void prefetchBlock (int n) const noexcept;
 
     int getHeadLength() const noexcept { return headLength; }
     int getFirstPartitionSize() const noexcept { return first.size; }
@@ -103,6 +107,7 @@ private:
 
         void load (double*& cursor, const double* h, int numTaps, int firstTap) noexcept;
         void prefetch (int n) const noexcept;
+        void prefetchBlock (int n) const noexcept;
         template <class Arithmetic>
         void process (const double* in, double* out, int n) noexcept;
 

@@ -28,6 +28,18 @@ public:
             samples[(written++) & mask] = values[i];
     }
 
+    /** Asks for the lines the next numSamples pushes write, with the intent to write: among many
+        engines a history's lines were last written a whole ring ago and lie far from the core. */
+    void prefetchPushes (int numSamples) const noexcept
+    {
+#if defined(__GNUC__)
+        for (int i = 0; i < numSamples + valuesPerLine; i += valuesPerLine)
+            __builtin_prefetch (samples + ((written + i) & mask), 1);
+#else
+        static_cast<void> (numSamples);
+#endif
+    }
+
     /** The index the next sample will get. */
     std::int64_t now() const noexcept { return written; }
     /** The oldest index that is still held and was processed at the current rate. */
@@ -45,6 +57,7 @@ public:
 
 private:
     static constexpr std::int64_t mask = capacity - 1;
+    static constexpr int valuesPerLine = 8;
 
     double samples[capacity] {};
     std::int64_t written = 0;
