@@ -73,24 +73,19 @@ void CabinetModule::process (const double* in, double* out, int numSamples) noex
     {
         const int m = std::min (stageBlock, numSamples - start);
         // Equal taps: the average of the two outputs is the left one, exactly.
-        if (on && convolveOnce)
+        if (convolveOnce)
         {
-            leftConvolver.process (in + start, out + start, m);
+            leftConvolver.process (in + start, on ? out + start : leftOut, m);
+            if (! on)
+                copySamples (out + start, in + start, m);
             continue;
         }
 
         leftConvolver.process (in + start, leftOut, m);
-        // Equal taps and the same input give the right convolver's output exactly.
-        const double* right = leftOut;
-        if (! convolveOnce)
-        {
-            rightConvolver.process (in + start, rightOut, m);
-            right = rightOut;
-        }
-
+        rightConvolver.process (in + start, rightOut, m);
         if (on)
             for (int i = 0; i < m; ++i)
-                out[start + i] = (leftOut[i] + right[i]) * 0.5;
+                out[start + i] = (leftOut[i] + rightOut[i]) * 0.5;
         else
             copySamples (out + start, in + start, m);
     }

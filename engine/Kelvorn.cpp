@@ -3,6 +3,7 @@
 #include "Blend.h"
 #include "CopySamples.h"
 #include "IntegerConversion.h"
+#include "ProcessorFeatures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -270,8 +271,7 @@ void Kelvorn::clearState() noexcept
 bool Kelvorn::processorHasWideInstructions() noexcept
 {
 #if KELVORN_WIDE_CHUNKS
-    static const bool has = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-    return has;
+    return processorHasAvx2AndFma();
 #else
     return false;
 #endif
@@ -298,8 +298,6 @@ KELVORN_WIDE_TARGET void Kelvorn::processChunkWide (const double* input, double*
 {
     processChunkStages (input, out, m);
 }
-#else
-void Kelvorn::processChunkWide (const double* input, double* out, int m) noexcept { processChunkPortable (input, out, m); }
 #endif
 
 inline void Kelvorn::processChunkStages (const double* input, double* out, int m) noexcept

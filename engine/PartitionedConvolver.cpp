@@ -1,6 +1,7 @@
 #include "PartitionedConvolver.h"
 
 #include "Fft.h"
+#include "ProcessorFeatures.h"
 
 #include <algorithm>
 #include <cstring>
@@ -130,7 +131,6 @@ struct FusedArithmetic
     static KELVORN_CONVOLVER_INLINE Lanes mulAdd (const Lanes& sum, const Lanes& x, const Lanes& h) noexcept { return fused (sum, x, h); }
 };
 
-bool hasWide() noexcept { return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"); }
 #endif
 
 /*  A realFft packing of 2 size doubles (size a multiple of 4) as size / 4 + 1 groups: bin j's real
@@ -488,11 +488,6 @@ KELVORN_CONVOLVER_WIDE_TARGET void PartitionedConvolver::processWide (const doub
 {
     processWith<FusedArithmetic> (in, out, n);
 }
-#else
-void PartitionedConvolver::processWide (const double* in, double* out, int n) noexcept
-{
-    processWith<PlainArithmetic> (in, out, n);
-}
 #endif
 
 void PartitionedConvolver::process (const double* in, double* out, int n) noexcept
@@ -501,7 +496,7 @@ void PartitionedConvolver::process (const double* in, double* out, int n) noexce
         return;
 
 #if KELVORN_CONVOLVER_WIDE
-    if (hasWide())
+    if (processorHasAvx2AndFma())
         return processWide (in, out, n);
 #endif
     processWith<PlainArithmetic> (in, out, n);

@@ -30,7 +30,6 @@ class PartitionedConvolver
 public:
     static constexpr int maxTaps = 65536;
     static constexpr int maxHead = 64;
-    static constexpr int maxPartitions = 31;
 
     struct Row
     {
