@@ -2,6 +2,7 @@
 
 #include "Fft.h"
 #include "ProcessorFeatures.h"
+#include "SharedSpectra.h"
 
 #include <algorithm>
 #include <cstring>
@@ -228,8 +229,18 @@ PartitionedConvolver::PartitionedConvolver() noexcept
     loadImpulse (unitImpulse, 8);
 }
 
+PartitionedConvolver::~PartitionedConvolver()
+{
+    if (sharedSlot >= 0)
+        SharedSpectra::release (sharedSlot);
+}
+
 void PartitionedConvolver::loadImpulse (const double* h, int numTaps) noexcept
 {
+    if (sharedSlot >= 0)
+        SharedSpectra::release (sharedSlot);
+    sharedSlot = -1;
+
     const double silence = 0.0;
     if (numTaps < 1 || h == nullptr)
     {
@@ -249,11 +260,28 @@ void PartitionedConvolver::loadImpulse (const double* h, int numTaps) noexcept
     second.size = row.second;
     second.count = row.longest / row.second - 1;
     double* cursor = pool;
-    first.load (cursor, h, numTaps, row.head);
-    second.load (cursor, h, numTaps, row.second);
+    first.layOut (cursor);
+    second.layOut (cursor);
+
+    // The engine's responses: convolvers loaded with the same taps run on one copy of the spectra.
+    SharedSpectra::Claim claim;
+    if (row.longest == SharedSpectra::numTaps)
+        claim = SharedSpectra::acquire (h, numTaps);
+    if (claim.slot >= 0)
+    {
+        static_assert (SharedSpectra::dataDoubles == 8 * 7 * (groupsFor (32) + groupsFor (256)), "the 2048-tap layout");
+        sharedSlot = claim.slot;
+        first.spectra = SharedSpectra::data (sharedSlot);
+        second.spectra = first.spectra + first.spectraDoubles();
+    }
+    const bool known = claim.slot >= 0 && ! claim.fill;
+    first.prepare (h, numTaps, row.head, known);
+    second.prepare (h, numTaps, row.second, known);
+    if (claim.fill)
+        SharedSpectra::publish (sharedSlot);
 }
 
-void PartitionedConvolver::Level::load (double*& cursor, const double* h, int numTaps, int firstTap) noexcept
+void PartitionedConvolver::Level::layOut (double*& cursor) noexcept
 {
     position = 0;
     groupsDone = 0;
@@ -280,7 +308,23 @@ void PartitionedConvolver::Level::load (double*& cursor, const double* h, int nu
     std::fill (window, window + blockSize, 0.0);
     std::fill (sums, sums + lines, 0.0);
     std::fill (history, history + lines * count, 0.0);
-    fftWork[0] = 0; // the tables may have moved: the first transform below builds them again
+    fftWork[0] = 0; // the tables may have moved: the next transform builds them again
+}
+
+void PartitionedConvolver::Level::prepare (const double* h, int numTaps, int firstTap, bool known) noexcept
+{
+    if (count <= 0)
+        return;
+
+    const int blockSize = 2 * size;
+    if (known)
+    {
+        // A transform of silence builds the tables now rather than at the first block end.
+        std::fill (output, output + blockSize, 0.0);
+        realFft (blockSize, 1, output, fftWork, fftTable);
+        std::fill (output, output + blockSize, 0.0);
+        return;
+    }
 
     // 2 / (2 size) makes the unscaled inverse transform exact.
     const double scale = 2.0 / blockSize;
@@ -428,7 +472,12 @@ void PartitionedConvolver::Level::prefetchBlock (int n) const noexcept
     if (n < remaining)
         return prefetch (n);
     if (n >= remaining + size)
-        return prefetchLines (window, static_cast<int> (fftTable - window) + lineRounded (size));
+    {
+        // The spectra may lie elsewhere (SharedSpectra); the other arrays are packed around them.
+        prefetchLines (window, static_cast<int> (sums - window) + 8 * groups);
+        prefetchLines (spectra, spectraDoubles());
+        return prefetchLines (history, static_cast<int> (fftTable - history) + lineRounded (size));
+    }
 
     prefetch (remaining);
     const int due = (groups * (n - remaining) + size - 1) / size;

@@ -23,8 +23,10 @@
     spectra) side by side. The 0 Hz and half-rate terms are bins 0 and size with zero imaginary
     parts, so every bin is an ordinary complex product. Everything a loaded response uses lies
     packed at the start of one pool, 83 kB for the engine's 2048-tap responses, so many
-    convolvers share the caches well; nothing is allocated. The level pointers point into the
-    object, so it is neither copied nor moved. */
+    convolvers share the caches well; nothing is allocated. The partitions' spectra of a 2048-tap
+    response are moreover shared by every convolver loaded with the same taps (SharedSpectra),
+    which leaves 50 kB of its own per convolver. The level pointers point into the object, so it
+    is neither copied nor moved. */
 class PartitionedConvolver
 {
 public:
@@ -49,6 +51,7 @@ public:
 
     /** Starts with a unit impulse of 8 taps: the input passes unchanged. */
     PartitionedConvolver() noexcept;
+    ~PartitionedConvolver();
     PartitionedConvolver (const PartitionedConvolver&) = delete;
     PartitionedConvolver& operator= (const PartitionedConvolver&) = delete;
 
@@ -63,6 +66,8 @@ public:
         of the engine runs, instead of a line at a time as the convolution reaches it. */
     void prefetchBlock (int n) const noexcept;
 
+    /** Whether the loaded spectra are the process's shared copy (SharedSpectra) rather than its own. */
+    bool sharesSpectra() const noexcept { return sharedSlot >= 0; }
     int getHeadLength() const noexcept { return headLength; }
     int getFirstPartitionSize() const noexcept { return first.size; }
     int getFirstPartitionCount() const noexcept { return first.count; }
@@ -104,7 +109,12 @@ private:
         std::int32_t groupsDone = 0; // groups of sums made for the next block
         std::int32_t newest = 0;     // ring entry of the last block's input spectrum
 
-        void load (double*& cursor, const double* h, int numTaps, int firstTap) noexcept;
+        /** Places the arrays from the cursor on and clears the running state. */
+        void layOut (double*& cursor) noexcept;
+        /** Transforms the partitions of h into `spectra`, or with `known` only builds the transform
+            tables, the spectra being there already. */
+        void prepare (const double* h, int numTaps, int firstTap, bool known) noexcept;
+        int spectraDoubles() const noexcept { return 8 * groups * count; }
         void prefetch (int n) const noexcept;
         void prefetchBlock (int n) const noexcept;
         template <class Arithmetic>
@@ -129,6 +139,7 @@ private:
     double headLine[maxHead - 1 + headChunk] {};
     double headTaps[maxHead] {};
     std::int32_t headLength = 0;
+    std::int32_t sharedSlot = -1; // held in SharedSpectra, or -1
     Level first;
     Level second;
     alignas (64) double pool[poolDoubles];

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -259,4 +262,90 @@ TEST (PartitionedConvolver, ProcessingAllocatesNothing)
     for (size_t start = 0; start < x.size(); start += 16)
         convolver->process (x.data() + start, y.data() + start, 16);
     EXPECT_EQ (counter.count(), 0u);
+}
+
+namespace
+{
+/** Convolvers of 2048 distinct random taps, loaded until one finds no free shared slot: that one
+    runs on its own copy of the spectra. */
+std::vector<std::unique_ptr<PartitionedConvolver>> takeEverySharedSlot (unsigned seed)
+{
+    std::vector<std::unique_ptr<PartitionedConvolver>> holders;
+    do
+        holders.push_back (makeConvolver (randomVector (2048, seed++)));
+    while (holders.back()->sharesSpectra() && holders.size() <= 1000);
+    return holders;
+}
+} // namespace
+
+TEST (PartitionedConvolver, SharedSpectraSoundExactlyAsAnOwnCopy)
+{
+    const auto h = randomVector (2048, 81u);
+    const auto x = randomVector (6000, 82u);
+
+    // Every slot held: this response runs on the convolver's own spectra.
+    std::vector<double> alone;
+    {
+        auto holders = takeEverySharedSlot (1000u);
+        ASSERT_FALSE (holders.back()->sharesSpectra());
+        auto own = makeConvolver (h);
+        ASSERT_FALSE (own->sharesSpectra());
+        alone = convolveInRandomCalls (*own, x, 83u);
+    }
+
+    // Slots free again: the first convolver fills one, the second finds it, and a response loaded
+    // again after every slot was rewritten fills one anew.
+    for (const char* when : { "first fill", "found", "after the slots were rewritten" })
+    {
+        SCOPED_TRACE (when);
+        auto first = makeConvolver (h);
+        auto second = makeConvolver (h);
+        EXPECT_TRUE (first->sharesSpectra());
+        EXPECT_TRUE (second->sharesSpectra());
+        EXPECT_EQ (convolveInRandomCalls (*first, x, 84u), alone);
+        EXPECT_EQ (convolveInRandomCalls (*second, x, 85u), alone);
+        if (std::string (when) == "found")
+        {
+            first.reset();
+            second.reset();
+            takeEverySharedSlot (5000u);
+        }
+    }
+
+    // Shorter taps with zeros after them are the same response; other taps are not.
+    auto padded = h;
+    std::fill (padded.begin() + 1500, padded.end(), 0.0);
+    auto full = makeConvolver (padded);
+    auto cut = makeConvolver (std::vector<double> (padded.begin(), padded.begin() + 1500));
+    EXPECT_TRUE (full->sharesSpectra() && cut->sharesSpectra());
+    EXPECT_EQ (convolveInRandomCalls (*full, x, 86u), convolveInRandomCalls (*cut, x, 86u));
+    EXPECT_EQ (largestDifference (convolveInRandomCalls (*makeConvolver (h), x, 87u), alone), 0.0);
+}
+
+TEST (PartitionedConvolver, ConvolversLoadingOnSeveralThreadsShareSafely)
+{
+    // Two responses, loaded and dropped over and over on four threads, each output checked.
+    const std::vector<std::vector<double>> responses { randomVector (2048, 91u), randomVector (2048, 92u) };
+    const auto x = randomVector (700, 93u);
+    std::vector<std::vector<double>> expected;
+    for (const auto& h : responses)
+        expected.push_back (directConvolution (x, h));
+
+    std::atomic<int> wrong { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back ([&, t] {
+            auto convolver = std::make_unique<PartitionedConvolver>();
+            for (int round = 0; round < 40; ++round)
+            {
+                const size_t which = static_cast<size_t> (round + t) % responses.size();
+                convolver->loadImpulse (responses[which].data(), 2048);
+                const auto y = convolveInRandomCalls (*convolver, x, static_cast<unsigned> (round));
+                if (largestDifference (y, expected[which]) > 1e-15 * tapMagnitudeSum (responses[which]))
+                    ++wrong;
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ (wrong.load(), 0);
 }
