@@ -43,22 +43,14 @@ AmpModeFilter::AmpModeFilter() noexcept { updateAmpModeFilters(); }
 void AmpModeFilter::setSampleRate (double newRate) noexcept
 {
     for (const int path : { 1, 3, 4 })
-    {
-        if (! activity[path].running)
-        {
-            bringBack (path);
-            activity[path].stoppedAt = history.now();
-        }
-    }
+        activity[path].catchUp (history.now(), [this, path] { bringBack (path); });
     history.restart();
     sampleRate = newRate;
 }
 
 void AmpModeFilter::setWarmup (int path, double decayPerSample) noexcept
 {
-    auto& track = activity[path];
-    track.warmupSamples = replaySamples (decayPerSample, 1, historySize, maxChunk);
-    track.neverStops = track.warmupSamples == 0;
+    activity[path].setWarmup (replaySamples (decayPerSample, 1, historySize, maxChunk));
 }
 
 void AmpModeFilter::updateAmpModeFilters() noexcept
@@ -93,9 +85,6 @@ void AmpModeFilter::reset() noexcept
     y1 = y2 = y3 = y4 = 0.0;
     history.clear();
     for (auto& path : activity)
-    {
-        path.running = true;
-        path.stoppedAt = 0;
-    }
+        path.reset (true);
 }
 

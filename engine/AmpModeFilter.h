@@ -2,6 +2,7 @@
 
 #include "BiquadSection.h"
 #include "SampleHistory.h"
+#include "Smoothing.h"
 
 #include <atomic>
 #include <cstdint>
@@ -40,7 +41,11 @@ public:
     void process (const double* in, double* out, int numSamples) noexcept;
 
     /** Asks for what the next numSamples will write that lies far from the core (see Kelvorn::prefetchBlock). */
-    void prefetchBlock (int numSamples) const noexcept { history.prefetchPushes (numSamples); }
+    void prefetchBlock (int numSamples) const noexcept
+    {
+        if (keepsHistory())
+            history.prefetchPushes (numSamples);
+    }
 
     double getSampleRate() const noexcept { return sampleRate; }
     double getWeightTarget (int path) const noexcept { return weightTargets[path]; }
@@ -57,20 +62,14 @@ private:
     // Largest pole magnitude of the scoop's recursion (a real root, 0.99106819...).
     static constexpr double scoopDecayPerSample = 0.99107;
 
-    struct PathActivity
-    {
-        bool running = true;
-        std::int64_t stoppedAt = 0; // history index at which its state was last current
-        int warmupSamples = 0;
-        bool neverStops = true; // unfiltered, or its memory outlasts the history at this rate
-    };
-
     double scoopSample (double x) noexcept;
     /** Path 1, 3 or 4 over a chunk, states flushed as after every chunk. */
     void runPath (int path, const double* in, double* out, int numSamples) noexcept;
     void bringBack (int path) noexcept;
     void clearPath (int path) noexcept;
     void setWarmup (int path, double decayPerSample) noexcept;
+    /** Only a stopped path's replay reads the history. */
+    bool keepsHistory() const noexcept { return ! (activity[1].running && activity[3].running && activity[4].running); }
 
     double glideCoefficient = 0.0;
     double weightTargets[numPaths] {};
@@ -82,7 +81,7 @@ private:
     double sampleRate = 48000.0;
     ChunkGlide chunkGlide;
     bool runEveryType = false;
-    PathActivity activity[numPaths];
+    ReplayActivity activity[numPaths]; // paths 0 and 2 never stop
     SampleHistory<historySize> history;
 };
 
@@ -132,16 +131,10 @@ inline void AmpModeFilter::process (const double* in, double* out, int numSample
     glideCoefficient = chunkGlide.get (numSamples, weightGlideSeconds, sampleRate);
 
     for (const int path : { 1, 3, 4 })
-    {
-        auto& track = activity[path];
-        const bool wanted = runEveryType || track.neverStops || weightTargets[path] != 0.0 || std::abs (weights[path]) > idleWeight;
-        if (wanted && ! track.running)
+        if (activity[path].follow (runEveryType || isInUse (weightTargets[path], weights[path]), history.now()))
             bringBack (path);
-        else if (! wanted && track.running)
-            track.stoppedAt = history.now();
-        track.running = wanted;
-    }
-    history.push (in, numSamples);
+    if (keepsHistory())
+        history.push (in, numSamples);
 
     // A stopped path adds nothing to the mix.
     double lowPassed[maxChunk] {};
@@ -196,14 +189,8 @@ inline void AmpModeFilter::bringBack (int path) noexcept
     if (start != track.stoppedAt)
         clearPath (path);
 
-    double chunk[maxChunk], ignored[maxChunk];
-    for (auto index = start; index < now; index += maxChunk)
-    {
-        const int n = static_cast<int> (std::min<std::int64_t> (maxChunk, now - index));
-        for (int i = 0; i < n; ++i)
-            chunk[i] = history[index + i];
-        runPath (path, chunk, ignored, n);
-    }
+    double ignored[maxChunk];
+    history.replayFrom<maxChunk> (start, [this, path, &ignored] (const double* chunk, int n) { runPath (path, chunk, ignored, n); });
 }
 
 inline void AmpModeFilter::clearPath (int path) noexcept

@@ -45,6 +45,13 @@ public:
     const BiquadSection& getCurrentSection (int index) const noexcept { return sections[index]; }
 
 private:
+    /** Whether the band gains' next step would leave them where they are, which it then always will. */
+    bool gainsSettled() const noexcept
+    {
+        return bassGain + (bassGainTarget - bassGain) * sampleGlide == bassGain
+               && trebleGain + (trebleGainTarget - trebleGain) * sampleGlide == trebleGain;
+    }
+
     double enableGain = 0.0;
     double glideCoefficient = 0.0;
     double sampleGlide = 0.0;
@@ -71,17 +78,16 @@ inline void BandSplitFilter::process (const double* in, double* out, int numSamp
     for (int index = 0; index < numSections; ++index)
         sections[index].glideTowards (targets[index], glideCoefficient);
 
-    // The band gains glide per sample; the sections' states are never flushed. A gain whose next
-    // step would leave it where it is stays there for good, so the steps are skipped.
-    const bool gainsSettled = bassGain + (bassGainTarget - bassGain) * sampleGlide == bassGain
-                              && trebleGain + (trebleGainTarget - trebleGain) * sampleGlide == trebleGain;
+    // The band gains glide per sample; the sections' states are never flushed. Settled gains stay
+    // where they are for good, so the steps are skipped.
+    const bool gainsStay = gainsSettled();
     const double g = enableGain;
     // Local copies keep the states in registers: out may alias anything.
     BiquadSection lowPass = sections[0], bandPass = sections[1], highPass = sections[2];
     double bassNow = bassGain, trebleNow = trebleGain;
     for (int i = 0; i < numSamples; ++i)
     {
-        if (! gainsSettled)
+        if (! gainsStay)
         {
             bassNow += (bassGainTarget - bassNow) * sampleGlide;
             trebleNow += (trebleGainTarget - trebleNow) * sampleGlide;
@@ -109,8 +115,7 @@ inline bool BandSplitFilter::isSettled() const noexcept
                && stays (current.b1, target.b1) && stays (current.b2, target.b2)))
             return false;
     }
-    return bassGain + (bassGainTarget - bassGain) * sampleGlide == bassGain
-           && trebleGain + (trebleGainTarget - trebleGain) * sampleGlide == trebleGain;
+    return gainsSettled();
 }
 
 inline void BandSplitFilter::idle (int numSamples) noexcept

@@ -61,7 +61,8 @@ void BandlimitedResampler::resetStream() noexcept
     time = historyOffset;
 }
 
-int resampleImpulseResponse (BandlimitedResampler& state, const double* in, int* inUsed, double* out, double ratio) noexcept
+int resampleImpulseResponse (BandlimitedResampler& state, const double* in, int* inUsed, double* out, double ratio,
+                             int inLength) noexcept
 {
     using R = BandlimitedResampler;
     if (! (ratio >= R::lowestRatio && ratio <= R::highestRatio))
@@ -76,7 +77,9 @@ int resampleImpulseResponse (BandlimitedResampler& state, const double* in, int*
     {
         // Fill behind the history; after the last input sample, zeros carry the right wing.
         const int length = std::min (R::inputBufferSize - state.writePosition, R::responseLength - *inUsed);
-        std::copy (in + *inUsed, in + *inUsed + length, state.input + state.writePosition);
+        const int given = std::max (0, std::min (length, inLength - *inUsed));
+        std::copy (in + *inUsed, in + *inUsed + given, state.input + state.writePosition);
+        std::fill (state.input + state.writePosition + given, state.input + state.writePosition + length, 0.0);
         *inUsed += length;
         state.writePosition += length;
 

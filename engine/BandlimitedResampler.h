@@ -53,8 +53,10 @@ struct BandlimitedResampler
     double input[inputBufferSize + historyOffset];
 };
 
-/** Resamples the 16384-sample array `in` into `out` (room for 16384) by ratio = output rate /
-    input rate, continuing the stream in `state` from *inUsed input samples. Returns the number of
-    samples written, or -1 when the ratio lies outside 1/12 .. 12 (or is not a number). Output
+/** Resamples the 16384-sample response `in` into `out` (room for 16384) by ratio = output rate /
+    input rate, continuing the stream in `state` from *inUsed input samples. Only the first
+    inLength samples are read from `in`; the rest of the 16384 count as zeros. Returns the number
+    of samples written, or -1 when the ratio lies outside 1/12 .. 12 (or is not a number). Output
     beyond 16384 samples is never computed, so nothing is left pending for a later call. */
-int resampleImpulseResponse (BandlimitedResampler& state, const double* in, int* inUsed, double* out, double ratio) noexcept;
+int resampleImpulseResponse (BandlimitedResampler& state, const double* in, int* inUsed, double* out, double ratio,
+                             int inLength = BandlimitedResampler::responseLength) noexcept;

@@ -61,13 +61,10 @@ void CabinetPreparer::prepare (PreparedCabinet& response, double engineRate) noe
 
 void CabinetPreparer::prepareChannel (const double* raw, int rawLength, double* prepared, double ratio) noexcept
 {
-    // The resampler reads all 16384 samples; past the kept ones a response's arrays hold leftovers.
-    std::copy (raw, raw + rawLength, input);
-    std::fill (input + rawLength, input + PreparedCabinet::maxResponseSamples, 0.0);
-
+    // Past the kept samples a response's arrays hold leftovers: the resampler reads zeros there.
     resampler.resetStream();
     int used = 0;
-    const int produced = resampleImpulseResponse (resampler, input, &used, work, ratio);
+    const int produced = resampleImpulseResponse (resampler, raw, &used, work, ratio, rawLength);
     std::fill (work + std::max (produced, 0), work + PreparedCabinet::maxResponseSamples, 0.0);
     makeMinimumPhase (minimumPhase, work);
     std::copy (work, work + taps, prepared);

@@ -12,8 +12,8 @@
     by response rate / engine rate, which keeps the cabinet equally loud at every rate and is
     exactly 1 when the rates agree.
 
-    The scratch (raw channel, resampler input, minimum-phase transform) is about 1.8 MB and is
-    allocated with the object; the resampler's kernel is the process's (ResamplerKernel). One preparation takes
+    The scratch (resampled channel, resampler input, minimum-phase transform) is about 1.7 MB and
+    is allocated with the object; the resampler's kernel is the process's (ResamplerKernel). One preparation takes
     milliseconds: never on the audio thread. */
 class CabinetPreparer
 {
@@ -29,7 +29,6 @@ public:
 private:
     void prepareChannel (const double* raw, int rawLength, double* prepared, double ratio) noexcept;
 
-    double input[PreparedCabinet::maxResponseSamples];
     double work[PreparedCabinet::maxResponseSamples];
     MinimumPhaseScratch minimumPhase;
     BandlimitedResampler resampler;

@@ -2,11 +2,7 @@
 
 void EqStage::setSampleRate (double sampleRate) noexcept
 {
-    if (! bandSplitRunning)
-    {
-        bringBackBandSplit();
-        bandSplitStoppedAt = history.now();
-    }
+    bandSplit.catchUp (history.now(), [this] { bringBackBandSplit(); });
     history.restart();
 
     bandSplitFilter.setSampleRate (sampleRate);
@@ -27,7 +23,6 @@ void EqStage::reset() noexcept
     sweepEq.reset();
     fourBandEq.reset();
     history.clear();
-    bandSplitRunning = true;
-    bandSplitStoppedAt = 0;
+    bandSplit.reset (true);
 }
 

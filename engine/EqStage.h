@@ -40,9 +40,13 @@ public:
         fourBandEq.setSkipFlat (! everyType);
     }
     /** Asks for what the next numSamples will write that lies far from the core (see Kelvorn::prefetchBlock). */
-    void prefetchBlock (int numSamples) const noexcept { history.prefetchPushes (numSamples); }
+    void prefetchBlock (int numSamples) const noexcept
+    {
+        if (! bandSplit.running)
+            history.prefetchPushes (numSamples);
+    }
     /** Whether the band-split filter ran on the last chunk. */
-    bool isBandSplitRunning() const noexcept { return bandSplitRunning; }
+    bool isBandSplitRunning() const noexcept { return bandSplit.running; }
 
     /** 1 <= numSamples <= maxChunk; in must not overlap out. The weights are read, not glided. */
     void process (const double* in, double* out, int numSamples, const ToneWeights& weights) noexcept;
@@ -57,10 +61,8 @@ private:
     void bringBackBandSplit() noexcept;
 
     bool runEveryType = false;
-    bool bandSplitRunning = true;
-    std::int64_t bandSplitStoppedAt = 0; // history index at which its state was last current
-    int bandSplitWarmup = 0;             // samples it is replayed over when it comes back
-    SampleHistory<historySize> history;  // the tone section's input
+    ReplayActivity bandSplit;
+    SampleHistory<historySize> history; // the tone section's input while the band-split filter is stopped
 };
 
 inline void EqStage::process (const double* in, double* out, int numSamples, const ToneWeights& weights) noexcept
@@ -68,23 +70,17 @@ inline void EqStage::process (const double* in, double* out, int numSamples, con
     double bandSplitOut[maxChunk];
     double sweepOut[maxChunk];
 
-    bool wanted = runEveryType || isInUse (weights.type0) || ! bandSplitFilter.isSettled();
-    if (! wanted && bandSplitRunning)
-    {
-        // 0: its memory outlasts the history at this rate, so it keeps running.
-        bandSplitWarmup = replaySamples (bandSplitFilter.decayPerSample(), 1, historySize, maxChunk);
-        wanted = bandSplitWarmup == 0;
-        bandSplitStoppedAt = history.now();
-    }
-    else if (wanted && ! bandSplitRunning)
-    {
+    const bool wanted = runEveryType || isInUse (weights.type0) || ! bandSplitFilter.isSettled();
+    // The warm-up follows from the settled coefficients; 0 keeps it running.
+    if (! wanted && bandSplit.running)
+        bandSplit.setWarmup (replaySamples (bandSplitFilter.decayPerSample(), 1, historySize, maxChunk));
+    if (bandSplit.follow (wanted, history.now()))
         bringBackBandSplit();
-    }
-    bandSplitRunning = wanted;
-    history.push (in, numSamples);
+    if (! bandSplit.running)
+        history.push (in, numSamples);
 
     // A stopped type adds nothing to the mix.
-    if (bandSplitRunning)
+    if (bandSplit.running)
         bandSplitFilter.process (in, bandSplitOut, numSamples);
     else
     {
@@ -103,21 +99,12 @@ inline void EqStage::process (const double* in, double* out, int numSamples, con
 
 inline void EqStage::bringBackBandSplit() noexcept
 {
-    const std::int64_t now = history.now();
-    if (now == bandSplitStoppedAt)
+    if (history.now() == bandSplit.stoppedAt)
         return;
 
-    const std::int64_t start = history.replayStart (bandSplitStoppedAt, bandSplitWarmup);
-    if (start != bandSplitStoppedAt)
+    const std::int64_t start = history.replayStart (bandSplit.stoppedAt, bandSplit.warmupSamples);
+    if (start != bandSplit.stoppedAt)
         bandSplitFilter.clearStates();
-
-    double chunk[maxChunk];
-    for (auto index = start; index < now; index += maxChunk)
-    {
-        const int n = static_cast<int> (std::min<std::int64_t> (maxChunk, now - index));
-        for (int i = 0; i < n; ++i)
-            chunk[i] = history[index + i];
-        bandSplitFilter.replay (chunk, n);
-    }
+    history.replayFrom<maxChunk> (start, [this] (const double* chunk, int n) { bandSplitFilter.replay (chunk, n); });
 }
 

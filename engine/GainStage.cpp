@@ -6,13 +6,7 @@
 void GainStage::setRate (double newSampleRate, int oversamplingFactor) noexcept
 {
     for (int type = 1; type < 3; ++type)
-    {
-        if (! circuits[type].running)
-        {
-            bringBack (type);
-            circuits[type].stoppedAt = history.now();
-        }
-    }
+        circuits[type].catchUp (history.now(), [this, type] { bringBack (type); });
     history.restart();
     highPassHistory.restart();
 
@@ -25,11 +19,10 @@ void GainStage::setRate (double newSampleRate, int oversamplingFactor) noexcept
     rcClipper.setRate (circuitRate);
 }
 
-void GainStage::setWarmup (CircuitActivity& circuit, double decayPerSample) noexcept
+void GainStage::setWarmup (ReplayActivity& circuit, double decayPerSample) noexcept
 {
     // Loud, driven input leaves HP2 with states near 1e4; the replay still lands within 1e-12.
-    circuit.warmupSamples = replaySamples (decayPerSample, factor, historySize, maxChunk);
-    circuit.neverStops = circuit.warmupSamples == 0;
+    circuit.setWarmup (replaySamples (decayPerSample, factor, historySize, maxChunk));
 }
 
 void GainStage::updateShaper() noexcept
@@ -60,9 +53,6 @@ void GainStage::reset() noexcept
     history.clear();
     highPassHistory.clear();
     for (auto& circuit : circuits)
-    {
-        circuit.running = false;
-        circuit.stoppedAt = 0;
-    }
+        circuit.reset (false);
 }
 

@@ -30,6 +30,12 @@ public:
     static constexpr double enableGlideSeconds = 0.03;
     static constexpr int maxChunk = 16;
 
+    GainStage() noexcept
+    {
+        for (auto& circuit : circuits)
+            circuit.reset (false); // stopped until the first chunk
+    }
+
     /** Stores the base rate and the oversampling factor; coefficients follow from the update calls.
         Idle circuits are brought up to date first, at the rate their missed input was driven at. */
     void setRate (double sampleRate, int oversamplingFactor) noexcept;
@@ -47,8 +53,10 @@ public:
     /** Asks for what the next numSamples will write that lies far from the core (see Kelvorn::prefetchBlock). */
     void prefetchBlock (int numSamples) const noexcept
     {
-        history.prefetchPushes (numSamples);
-        highPassHistory.prefetchPushes (numSamples);
+        if (keepsDriven())
+            history.prefetchPushes (numSamples);
+        if (keepsHighPass())
+            highPassHistory.prefetchPushes (numSamples);
     }
 
     int getOversamplingFactor() const noexcept { return factor; }
@@ -64,16 +72,12 @@ public:
 private:
     static constexpr int historySize = 16384; // base-rate samples
 
-    struct CircuitActivity
-    {
-        bool running = false;
-        std::int64_t stoppedAt = 0; // history index at which its state was last current
-        int warmupSamples = 0;      // 0: the circuit has no memory to rebuild
-        bool neverStops = true;     // its memory outlasts the history at this rate, or no rate was set yet
-    };
-
-    void setWarmup (CircuitActivity& circuit, double decayPerSample) noexcept;
+    void setWarmup (ReplayActivity& circuit, double decayPerSample) noexcept;
     void bringBack (int type) noexcept;
+    // Only a stopped circuit's replay reads the histories: circuits 1 and 2 the driven input,
+    // circuit 2 its high-pass state as well. The hard clipper has no memory to rebuild.
+    bool keepsDriven() const noexcept { return ! circuits[1].running || ! circuits[2].running; }
+    bool keepsHighPass() const noexcept { return ! circuits[2].running; }
 
     double sampleRate = 48000.0;
     // The circuits run at factor x the base rate on each sample followed by factor - 1 zeros, and
@@ -81,10 +85,10 @@ private:
     int factor = 8;
     ChunkGlide circuitGlide;
     bool runEveryType = false;
-    CircuitActivity circuits[3];
-    // The driven base-rate input, and beside it the RcClipper's HP1 state from just before each
-    // sample: HP1 forgets far too slowly to be rebuilt from a short stretch, so it is tracked
-    // exactly while its circuit is idle and replays start from it.
+    ReplayActivity circuits[3];
+    // The driven base-rate input, and the RcClipper's HP1 state from just before each sample: HP1
+    // forgets far too slowly to be rebuilt from a short stretch, so it is tracked exactly while its
+    // circuit is idle and replays start from it.
     SampleHistory<historySize> history;
     SampleHistory<historySize> highPassHistory;
 };
@@ -99,15 +103,8 @@ inline void GainStage::process (const double* clean, double* out, int m, double 
 
     const SmoothedValue* typeWeights[3] = { &weights.type0, &weights.type1, &weights.type2 };
     for (int type = 0; type < 3; ++type)
-    {
-        auto& circuit = circuits[type];
-        const bool wanted = runEveryType || circuit.neverStops || isInUse (*typeWeights[type]);
-        if (wanted && ! circuit.running)
+        if (circuits[type].follow (runEveryType || isInUse (*typeWeights[type]), history.now()))
             bringBack (type);
-        else if (! wanted && circuit.running)
-            circuit.stoppedAt = history.now();
-        circuit.running = wanted;
-    }
 
     // The circuits fade at their own sample count and rate, which gives the base-rate 30 ms value.
     const double a30 = circuitGlide.get (factor * m, enableGlideSeconds, factor * sampleRate);
@@ -141,8 +138,10 @@ inline void GainStage::process (const double* clean, double* out, int m, double 
         std::fill (type0Out, type0Out + m, 0.0);
     }
 
-    history.push (driven, m);
-    highPassHistory.push (highPassBefore, m);
+    if (keepsDriven())
+        history.push (driven, m);
+    if (keepsHighPass())
+        highPassHistory.push (highPassBefore, m);
 
     const double w0 = weights.type0.current;
     const double w1 = weights.type1.current;
@@ -176,7 +175,8 @@ inline void GainStage::bringBack (int type) noexcept
         if (start != circuit.stoppedAt)
             rcClipper.clearLoopState();
         const double current = rcClipper.getHighPassState();
-        rcClipper.setHighPassState (highPassHistory[start]);
+        // Both histories took every sample since this circuit stopped: count back from their ends.
+        rcClipper.setHighPassState (highPassHistory[highPassHistory.now() - (now - start)]);
         for (auto index = start; index < now; ++index)
             rcClipper.advance (history[index], factor);
         rcClipper.setHighPassState (current);

@@ -309,7 +309,7 @@ inline void Kelvorn::processChunkStages (const double* input, double* out, int m
     if (! allWithin (input, m, inputLimit))
     {
         for (int i = 0; i < m; ++i)
-            limitedInput[i] = std::isfinite (input[i]) ? std::min (std::max (input[i], -inputLimit), inputLimit) : 0.0;
+            limitedInput[i] = std::isfinite (input[i]) ? bounded (input[i], inputLimit) : 0.0;
         in = limitedInput;
     }
 

@@ -68,6 +68,9 @@ private:
     bool actsAt (double env) const noexcept;
 
     bool literalFormulas = false;
+    /** The peak detector over a chunk, each sample's level into `levels`; whether any level lies
+        above the knee's lower edge. */
+    bool detect (const double* in, int numSamples, double* levels) noexcept;
     void glideWetDry (double wetDryCoefficient) noexcept;
     void processLiteral (const double* in, double* out, int numSamples) noexcept;
 
@@ -83,6 +86,21 @@ inline bool KneeCompressor::actsAt (double env) const noexcept
         return false;
     // Near the edge the comparison must come out as the literal expression's does.
     return env > aboveKneeEnvelope || 20.0 * std::log10 (env) - thresholdDb > -halfKnee;
+}
+
+inline bool KneeCompressor::detect (const double* in, int numSamples, double* levels) noexcept
+{
+    double env = envelope;
+    bool acted = false;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double magnitude = std::abs (in[i]);
+        env += (magnitude - env) * (magnitude > env ? attack : release);
+        levels[i] = env;
+        acted = acted || actsAt (env);
+    }
+    envelope = env;
+    return acted;
 }
 
 inline void KneeCompressor::glideWetDry (double wetDryCoefficient) noexcept
@@ -134,16 +152,7 @@ inline void KneeCompressor::process (const double* in, double* out, int numSampl
 
     // The detector is a recursion, the gains are not: the chunk's levels first, then its gains.
     double levels[maxChunk];
-    double env = envelope;
-    bool acted = false;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double magnitude = std::abs (in[i]);
-        env += (magnitude - env) * (magnitude > env ? attack : release);
-        levels[i] = env;
-        acted = acted || actsAt (env);
-    }
-    envelope = env;
+    const bool acted = detect (in, numSamples, levels);
 
     const double wetGain = wet.current, dryGain = dry.current;
     if (! acted)
@@ -170,16 +179,7 @@ inline void KneeCompressor::idle (const double* in, int numSamples, double wetDr
     hold.countDown (numSamples);
     glideWetDry (wetDryCoefficient);
 
-    double env = envelope;
-    bool acted = false;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double magnitude = std::abs (in[i]);
-        env += (magnitude - env) * (magnitude > env ? attack : release);
-        acted = acted || actsAt (env);
-    }
-    envelope = env;
-
-    if (acted)
+    double levels[maxChunk];
+    if (detect (in, numSamples, levels))
         hold.reload();
 }

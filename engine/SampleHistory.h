@@ -6,7 +6,8 @@
 
 /** The recent input of a stage, kept so that a part of it that stopped running while its mix
     weight was idle can be brought back by running it over the stretch it missed. `capacity` is a
-    power of two. Indices count every sample pushed since the last clear. */
+    power of two. Indices count every sample pushed since the last clear. A replay never starts
+    before its part stopped, so owners push only while some part that replays from it is stopped. */
 template <int capacity>
 class SampleHistory
 {
@@ -55,6 +56,21 @@ public:
         return written - fromStop <= warmup ? fromStop : std::max (written - warmup, oldestValid());
     }
 
+    /** Hands the samples from `start` up to now to replayChunk (const double* chunk, int n) in
+        chunks of at most maxChunk, as a part that runs by chunks takes them. */
+    template <int maxChunk, typename ReplayChunk>
+    void replayFrom (std::int64_t start, ReplayChunk&& replayChunk) const noexcept
+    {
+        double chunk[maxChunk];
+        for (auto index = start; index < written; index += maxChunk)
+        {
+            const int n = static_cast<int> (std::min<std::int64_t> (maxChunk, written - index));
+            for (int i = 0; i < n; ++i)
+                chunk[i] = samples[(index + i) & mask];
+            replayChunk (chunk, n);
+        }
+    }
+
 private:
     static constexpr std::int64_t mask = capacity - 1;
     static constexpr int valuesPerLine = 8;
@@ -62,6 +78,54 @@ private:
     double samples[capacity] {};
     std::int64_t written = 0;
     std::int64_t validFrom = 0;
+};
+
+/** Whether a part that stops while idle runs, and where it stopped in the history it is brought
+    back from. */
+struct ReplayActivity
+{
+    bool running = true;
+    std::int64_t stoppedAt = 0; // history index at which its state was last current
+    int warmupSamples = 0;      // samples it is replayed over when it comes back
+    bool neverStops = true;     // unfiltered, its memory outlasts the history at this rate, or no rate set yet
+
+    /** From replaySamples: 0 keeps the part running. */
+    void setWarmup (int samples) noexcept
+    {
+        warmupSamples = samples;
+        neverStops = samples == 0;
+    }
+
+    /** Runs while wanted or while it never stops, noting where it stops; true when it comes back
+        and must first be brought up to date. */
+    bool follow (bool wanted, std::int64_t now) noexcept
+    {
+        const bool runs = wanted || neverStops;
+        const bool comesBack = runs && ! running;
+        if (! runs && running)
+            stoppedAt = now;
+        running = runs;
+        return comesBack;
+    }
+
+    /** Before its history restarts at a new rate: a stopped part is brought up to date by
+        bringBack() and counts as stopped from `now`, as what it misses next runs at the new rate. */
+    template <typename BringBack>
+    void catchUp (std::int64_t now, BringBack&& bringBack) noexcept
+    {
+        if (! running)
+        {
+            bringBack();
+            stoppedAt = now;
+        }
+    }
+
+    /** After its history was cleared. */
+    void reset (bool runs) noexcept
+    {
+        running = runs;
+        stoppedAt = 0;
+    }
 };
 
 /** Samples of replay that shrink any difference in a state by 1e16 and a quarter more, for a part

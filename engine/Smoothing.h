@@ -57,7 +57,9 @@ struct SmoothedValue
     section may skip the type it weighs. */
 constexpr double idleWeight = 1e-13;
 
-inline bool isInUse (const SmoothedValue& weight) noexcept
+inline bool isInUse (double target, double current) noexcept
 {
-    return weight.target != 0.0 || std::abs (weight.current) > idleWeight;
+    return target != 0.0 || std::abs (current) > idleWeight;
 }
+
+inline bool isInUse (const SmoothedValue& weight) noexcept { return isInUse (weight.target, weight.current); }
