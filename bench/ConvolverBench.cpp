@@ -1,11 +1,11 @@
 #include "BaselineModule.h"
 #include "PartitionedConvolver.h"
+#include "ThreadTime.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
@@ -172,13 +172,6 @@ const ConvolverApi* baselineConvolverApi()
         baselineFunction<decltype (ConvolverApi::process)> ("kelvornBaselineConvolverProcess"),
     };
     return loaded.create && loaded.destroy && loaded.load && loaded.process ? &loaded : nullptr;
-}
-
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double> (now.tv_sec) + 1e-9 * static_cast<double> (now.tv_nsec);
 }
 
 /** Convolvers of one kind loaded with the bench response, each run for a 128-sample block in

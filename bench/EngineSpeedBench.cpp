@@ -6,6 +6,7 @@
 #include "BaselineModule.h"
 #include "EngineInputs.h"
 #include "KelvornInterface.h"
+#include "ThreadTime.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -13,7 +14,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -145,6 +145,17 @@ private:
     const EngineApi& api;
     void* engine;
 };
+
+/** The block at `position` in `input`, which then moves on a block; from the start again where
+    too little is left for a whole block. */
+const float* nextBlock (const std::vector<float>& input, size_t& position)
+{
+    if (position + blockSize > input.size())
+        position = 0;
+    const float* block = input.data() + position;
+    position += blockSize;
+    return block;
+}
 } // namespace
 
 // Per-sample cost of one channel, current engine (the reported time) and baseline (counter
@@ -164,24 +175,18 @@ static void BM_EngineSpeed (benchmark::State& state)
     // A second and a half first: weights settle and idle types and paths fall silent (the amp
     // mode's weights take about a second to fade out), as after any change.
     size_t position = 0;
-    for (int block = 0; block < static_cast<int> (1.5 * setting.rate) / blockSize; ++block)
+    for (int n = 0; n < static_cast<int> (1.5 * setting.rate) / blockSize; ++n)
     {
-        if (position + blockSize > input.size())
-            position = 0;
-        current.process (input.data() + position, out.data());
+        const float* block = nextBlock (input, position);
+        current.process (block, out.data());
         if (baseline != nullptr)
-            baseline->process (input.data() + position, out.data());
-        position += blockSize;
+            baseline->process (block, out.data());
     }
 
     double currentSeconds = 0.0, baselineSeconds = 0.0;
     for (auto _ : state)
     {
-        if (position + blockSize > input.size())
-            position = 0;
-        const float* block = input.data() + position;
-        position += blockSize;
-
+        const float* block = nextBlock (input, position);
         const double seconds = current.secondsFor (block, out.data());
         benchmark::DoNotOptimize (out.data());
         currentSeconds += seconds;
@@ -205,15 +210,6 @@ BENCHMARK (BM_EngineSpeed)->DenseRange (0, static_cast<int> (settings().size()) 
 
 namespace
 {
-/** This thread's processor time: the machine is shared, and time spent on other work while this
-    thread waits would otherwise count. */
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double> (now.tv_sec) + 1e-9 * static_cast<double> (now.tv_nsec);
-}
-
 std::vector<std::unique_ptr<Engine>> makeEngines (const EngineApi& api, int count)
 {
     std::vector<std::unique_ptr<Engine>> engines;
@@ -269,16 +265,9 @@ static void BM_EngineRoundRobin (benchmark::State& state)
 
     // Every kind sees the same blocks: each stretch starts where the last iteration's did.
     size_t position = 0;
-    auto blockAt = [&] (size_t& at) {
-        if (at + blockSize > input.size())
-            at = 0;
-        const float* block = input.data() + at;
-        at += blockSize;
-        return block;
-    };
     auto stretch = [&] (Kind& kind, size_t at, bool timed) {
         for (int r = 0; r < untimedRounds + timedRounds; ++r)
-            kind.round (blockAt (at), out.data(), timed && r >= untimedRounds);
+            kind.round (nextBlock (input, at), out.data(), timed && r >= untimedRounds);
         return at;
     };
     for (int settle = 0; settle < 10; ++settle)

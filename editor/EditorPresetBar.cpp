@@ -67,23 +67,15 @@ void KelvornAudioProcessorEditor::reloadShownPreset()
     audioProcessor.currentPresetIndex = static_cast<float> (index);
 }
 
-void KelvornAudioProcessorEditor::stepTo (int index)
-{
-    const bool again = index == presetMenu.currentIndex && presetMenu.hasListedPreset();
-    presetMenu.selectIndex (index);
-    if (again)
-        reloadShownPreset();
-}
-
 void KelvornAudioProcessorEditor::presetBarButtonClicked (juce::Button* button)
 {
     const auto count = presetMenu.presetFiles.size();
     const auto current = presetMenu.currentIndex;
 
     if (button == fxprevButton.get())
-        stepTo (previousPresetIndex (current, count));
+        presetMenu.chooseIndex (previousPresetIndex (current, count));
     else if (button == fxnextButton.get())
-        stepTo (nextPresetIndex (current, count));
+        presetMenu.chooseIndex (nextPresetIndex (current, count));
     else if (button == fxsaveButton.get())
         askForPresetFileToSave();
     else if (button == fxdelButton.get())

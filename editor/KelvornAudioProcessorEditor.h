@@ -80,7 +80,6 @@ private:
     // The preset bar's handlers (EditorPresetBar.cpp).
     void presetMenuChanged();
     void presetBarButtonClicked (juce::Button* button);
-    void stepTo (int index);
     void reloadShownPreset();
     bool loadPresetClearingMark (const juce::File& file);
     juce::File presetSaveStart() const;

@@ -151,9 +151,14 @@ void QX_PresetMenu::presetMenuChosen (int result, QX_PresetMenu* box)
     if (result == 0)
         return;
 
-    const bool again = result - 1 == box->currentIndex && box->hasListedPreset();
-    box->selectIndex (result - 1);
-    if (again && box->onChosenAgain != nullptr)
-        box->onChosenAgain();
+    box->chooseIndex (result - 1);
+}
+
+void QX_PresetMenu::chooseIndex (int index)
+{
+    const bool again = index == currentIndex && hasListedPreset();
+    selectIndex (index);
+    if (again && onChosenAgain != nullptr)
+        onChosenAgain();
 }
 } // namespace velquor

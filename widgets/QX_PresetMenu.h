@@ -64,10 +64,14 @@ public:
     /** currentIndex = index, then its name as the shown text, notifying asynchronously. */
     void selectIndex (int index);
 
+    /** The user's choice of entry `index` (from the popup, or a step): selectIndex, then
+        onChosenAgain when that entry was already the one shown. */
+    void chooseIndex (int index);
+
     /** Whether currentIndex names an entry of the lists. */
     bool hasListedPreset() const;
 
-    /** Called when the popup's choice is the entry already at currentIndex: the shown text may not
+    /** Called when the user's choice is the entry already at currentIndex: the shown text may not
         change then, so no change notification would say that the user asked for it. */
     std::function<void()> onChosenAgain;
 

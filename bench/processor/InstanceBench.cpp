@@ -5,6 +5,7 @@
 //
 // KELVORN_BENCH_VST3 and KELVORN_BENCH_LV2 name other bundles to measure (an earlier build, for a
 // before-and-after table); the LV2 bundle is copied into a temporary HOME, where JUCE's host looks.
+#include "FindPlugin.h"
 #include "TemporaryLv2Home.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -25,8 +26,6 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 128;
 constexpr int extraInstances = 24;
-
-enum class Format { vst3, lv2 };
 
 juce::String bundlePath (Format format)
 {
@@ -51,20 +50,6 @@ double residentBytes()
     long total = 0, resident = 0;
     statm >> total >> resident;
     return static_cast<double> (resident) * static_cast<double> (sysconf (_SC_PAGESIZE));
-}
-
-/** The plug-in's description in one format, found as a host's scan finds it. */
-std::unique_ptr<juce::PluginDescription> describe (juce::AudioPluginFormatManager& formats, Format format)
-{
-    juce::OwnedArray<juce::PluginDescription> found;
-    for (auto* candidate : formats.getFormats())
-    {
-        if (format == Format::vst3 && dynamic_cast<juce::VST3PluginFormat*> (candidate) != nullptr)
-            candidate->findAllTypesForFile (found, bundlePath (format));
-        if (format == Format::lv2 && dynamic_cast<juce::LV2PluginFormat*> (candidate) != nullptr)
-            candidate->findAllTypesForFile (found, KELVORN_LV2_URI);
-    }
-    return found.size() == 1 ? std::make_unique<juce::PluginDescription> (*found[0]) : nullptr;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -133,7 +118,7 @@ static void BM_ExtraInstance (benchmark::State& state)
     const auto format = static_cast<Format> (state.range (0));
     juce::AudioPluginFormatManager formats;
     formats.addDefaultFormats();
-    const auto description = describe (formats, format);
+    const auto description = findPlugin (formats, format, format == Format::vst3 ? bundlePath (format) : KELVORN_LV2_URI);
     if (description == nullptr)
     {
         state.SkipWithError ("the plug-in was not found");

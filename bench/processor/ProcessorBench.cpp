@@ -1,12 +1,13 @@
 // What a user pays at the plug-in level: the processor as hosts load it, with its real engines and
 // built-in cabinets, each instance reading and writing a temporary documents folder of its own.
 #include "KelvornAudioProcessor.h"
+#include "../../tests/processor/TestFiles.h"
+#include "../ThreadTime.h"
 
 #include <benchmark/benchmark.h>
 
 #include <pthread.h>
 #include <sched.h>
-#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -20,32 +21,6 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-
-/** A uniquely named folder under the system's temporary folder, removed with everything in it. */
-class TemporaryDocuments
-{
-public:
-    TemporaryDocuments()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kelvorn-bench-" + juce::Uuid().toString()))
-    {
-        folder.createDirectory();
-    }
-
-    ~TemporaryDocuments() { folder.deleteRecursively(); }
-
-    const juce::File& get() const { return folder; }
-
-private:
-    juce::File folder;
-};
-
-/** The calling thread's processor time. */
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1e-9;
-}
 
 double secondsSince (std::chrono::steady_clock::time_point start)
 {
@@ -62,7 +37,7 @@ void setParameter (KelvornAudioProcessor& processor, int index, float value)
 // folders exist after the first instance, as they do for every instance but a user's very first.
 static void BM_ProcessorCreate (benchmark::State& state)
 {
-    const TemporaryDocuments documents;
+    const TemporaryFolder documents;
     for (auto _ : state)
     {
         auto processor = std::make_unique<KelvornAudioProcessor> (documents.get());
@@ -75,7 +50,7 @@ BENCHMARK (BM_ProcessorCreate)->Unit (benchmark::kMillisecond);
 // Only the call itself is timed.
 static void BM_ProcessorFirstPrepare (benchmark::State& state)
 {
-    const TemporaryDocuments documents;
+    const TemporaryFolder documents;
     for (auto _ : state)
     {
         auto processor = std::make_unique<KelvornAudioProcessor> (documents.get());
@@ -91,7 +66,7 @@ BENCHMARK (BM_ProcessorFirstPrepare)->UseManualTime()->Unit (benchmark::kMillise
 // the new response (argument 1: the change, then waiting for the worker and the hand-over).
 static void BM_ProcessorCabinetChange (benchmark::State& state)
 {
-    const TemporaryDocuments documents;
+    const TemporaryFolder documents;
     KelvornAudioProcessor processor (documents.get());
     processor.prepareToPlay (sampleRate, blockSize);
     const bool untilHeld = state.range (0) != 0;
@@ -114,7 +89,7 @@ BENCHMARK (BM_ProcessorCabinetChange)->ArgName ("until_held")->Arg (0)->Arg (1)-
 // host refills its buffer.
 static void BM_ProcessorProcessBlock (benchmark::State& state)
 {
-    const TemporaryDocuments documents;
+    const TemporaryFolder documents;
     KelvornAudioProcessor processor (documents.get());
     processor.prepareToPlay (sampleRate, blockSize);
     if (state.range (0) != 0)
@@ -159,7 +134,7 @@ static void BM_ProcessorAudioWaitDuringCabinetChanges (benchmark::State& state)
     const auto mode = state.range (0);
     const bool fromAudioThread = mode == 2;
 
-    const TemporaryDocuments documents;
+    const TemporaryFolder documents;
     KelvornAudioProcessor processor (documents.get());
     processor.setRateAndBufferSizeDetails (sampleRate, audioBlock);
     processor.prepareToPlay (sampleRate, audioBlock);

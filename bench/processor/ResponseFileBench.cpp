@@ -6,6 +6,7 @@
 // wait); 0 reads the same unchanged file. `longest_ms` is the slowest iteration.
 #include "HostileResponses.h"
 #include "KelvornAudioProcessor.h"
+#include "../../tests/processor/TestFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,14 +35,7 @@ bool writeWith (juce::AudioFormat& format, const juce::File& file, int bits)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < responseFrames; ++i)
             response.setSample (c, i, 0.9f * std::exp (-static_cast<float> (i) / 2000.0f) * std::sin (0.37f * static_cast<float> (i + c)));
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-    std::unique_ptr<juce::AudioFormatWriter> writer (stream == nullptr ? nullptr
-                                                                       : format.createWriterFor (stream.get(), 48000.0, 2, bits, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (response, 0, responseFrames);
+    return writeAudio (format, file, response, 48000.0, bits);
 }
 
 bool writeHostile (const juce::File& file)
@@ -72,20 +66,9 @@ const Kind kinds[] = {
     { "adtl.wav", writeHostile },
 };
 
-class TemporaryDocuments
-{
-public:
-    TemporaryDocuments() { folder.createDirectory(); }
-    ~TemporaryDocuments() { folder.deleteRecursively(); }
-    const juce::File& get() const { return folder; }
-
-private:
-    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kelvorn-bench-" + juce::Uuid().toString()) };
-};
-
 void setCabinet (KelvornAudioProcessor& processor, int choice)
 {
-    processor.parameters[15]->setValueNotifyingHost (static_cast<float> (choice) / 7.0f);
+    processor.parameters[ParameterIndex::cabinet]->setValueNotifyingHost (static_cast<float> (choice) / 7.0f);
 }
 } // namespace
 
@@ -95,8 +78,8 @@ static void BM_CabinetChangeBehindResponseFile (benchmark::State& state)
     const bool changed = state.range (1) != 0;
     state.SetLabel (kind.fileName);
 
-    TemporaryDocuments documents;
-    const auto file = documents.get().getChildFile (kind.fileName);
+    TemporaryFolder documents;
+    const auto file = documents.file (kind.fileName);
     if (! kind.write (file))
     {
         state.SkipWithError ("could not write the file");

@@ -4,6 +4,7 @@
 // folder tree in /opt, so the program runs only with a private, empty /opt (tests/hosting/PrivateOpt.sh).
 #include "DesktopWindow.h"
 #include "ExpectedParameters.h"
+#include "FindPlugin.h"
 #include "KelvornAudioProcessor.h"
 #include "TemporaryLv2Home.h"
 
@@ -31,8 +32,6 @@
 
 namespace
 {
-enum class Format { vst3, lv2 };
-
 std::string formatName (const ::testing::TestParamInfo<Format>& info) { return info.param == Format::vst3 ? "VST3" : "LV2"; }
 
 /** Loads the plug-in in the given format, as a host does. */
@@ -41,19 +40,12 @@ std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRat
     juce::AudioPluginFormatManager formats;
     formats.addDefaultFormats();
 
-    juce::OwnedArray<juce::PluginDescription> found;
-    for (auto* candidate : formats.getFormats())
-    {
-        if (format == Format::vst3 && dynamic_cast<juce::VST3PluginFormat*> (candidate) != nullptr)
-            candidate->findAllTypesForFile (found, KELVORN_VST3_BUNDLE);
-        if (format == Format::lv2 && dynamic_cast<juce::LV2PluginFormat*> (candidate) != nullptr)
-            candidate->findAllTypesForFile (found, KELVORN_LV2_URI);
-    }
-    if (found.size() != 1)
+    const auto description = findPlugin (formats, format, format == Format::vst3 ? KELVORN_VST3_BUNDLE : KELVORN_LV2_URI);
+    if (description == nullptr)
         return nullptr;
 
     juce::String error;
-    auto instance = formats.createPluginInstance (*found[0], sampleRate, blockSize, error);
+    auto instance = formats.createPluginInstance (*description, sampleRate, blockSize, error);
     EXPECT_TRUE (error.isEmpty()) << error;
     return instance;
 }
