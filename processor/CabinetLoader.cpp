@@ -4,11 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <new>
-
-#if ! defined (_WIN32)
- #include <sys/mman.h>
-#endif
 
 CabinetLoader::CabinetLoader (CurrentChoice currentChoiceToUse, ChoiceReader readChoiceToUse, double initialEngineRate)
     : currentChoice (std::move (currentChoiceToUse)),
@@ -26,30 +21,6 @@ CabinetLoader::CabinetLoader (CurrentChoice currentChoiceToUse, ChoiceReader rea
 
     worker = CabinetWorker::get();
     worker->add (*this);
-}
-
-// Pages straight from the system: zero, and not resident until written. Memory from the heap may
-// have been used before, and calloc would then clear (and so touch) all of it.
-CabinetLoader::CabinetPointer CabinetLoader::newCabinet()
-{
-#if defined (_WIN32)
-    return CabinetPointer (new PreparedCabinet);
-#else
-    void* memory = mmap (nullptr, sizeof (PreparedCabinet), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED)
-        throw std::bad_alloc();
-    return CabinetPointer (::new (memory) PreparedCabinet);
-#endif
-}
-
-void CabinetLoader::CabinetMemory::operator() (PreparedCabinet* cabinet) const noexcept
-{
-#if defined (_WIN32)
-    delete cabinet;
-#else
-    cabinet->~PreparedCabinet();
-    munmap (cabinet, sizeof (PreparedCabinet));
-#endif
 }
 
 CabinetLoader::~CabinetLoader()

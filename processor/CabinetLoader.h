@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CabinetMemory.h"
 #include "KelvornInterface.h"
 #include "PreparedCabinet.h"
 
@@ -73,13 +74,6 @@ private:
     static std::uint64_t word (std::uint64_t serial, Kind kind, int choice) noexcept;
     static std::uint64_t serialOf (std::uint64_t w) noexcept { return w >> (2 * kindBits); }
     static void raiseTo (std::atomic<std::uint64_t>& target, std::uint64_t w) noexcept;
-    // Frees what newCabinet made.
-    struct CabinetMemory
-    {
-        void operator() (PreparedCabinet* cabinet) const noexcept;
-    };
-    using CabinetPointer = std::unique_ptr<PreparedCabinet, CabinetMemory>;
-    static CabinetPointer newCabinet();
 
     bool readRequest (std::uint64_t request, bool asRecorded, PreparedCabinet& destination);
     void publish (const PreparedCabinet& result) noexcept;

@@ -21,7 +21,7 @@ void CabinetPreparations::prepare (PreparedCabinet& response, double engineRate)
 
     preparer->prepare (response, engineRate);
     if (results.size() < remembered)
-        results.push_back (std::unique_ptr<PreparedCabinet> (new PreparedCabinet));
+        results.push_back (newCabinet());
     else
         std::rotate (results.begin(), results.begin() + 1, results.end());
     results.back()->copyFrom (response);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CabinetMemory.h"
 #include "CabinetPreparer.h"
 
 #include <atomic>
@@ -26,7 +27,7 @@ public:
 
 private:
     std::unique_ptr<CabinetPreparer> preparer;
-    std::vector<std::unique_ptr<PreparedCabinet>> results; // most recent last
+    std::vector<CabinetPointer> results; // most recent last
 };
 
 /** The one thread per process that prepares cabinet responses for every instance, with one

@@ -1,9 +1,9 @@
 #include "ImpulseResponseFile.h"
 
+#include "RegularFile.h"
+
 #if ! JUCE_WINDOWS
  #include <cerrno>
- #include <fcntl.h>
- #include <sys/stat.h>
  #include <unistd.h>
 #endif
 
@@ -79,17 +79,11 @@ std::shared_ptr<const ImpulseResponseFile::Result> ImpulseResponseFile::read (co
     identity.path = file.getFullPathName();
 
 #if ! JUCE_WINDOWS
-    // Without O_NONBLOCK, opening a pipe waits for a writer.
-    const int descriptor = ::open (identity.path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0)
-        return refusal ("it could not be opened");
-
     struct stat status {};
-    if (::fstat (descriptor, &status) != 0 || ! S_ISREG (status.st_mode))
-    {
-        ::close (descriptor);
-        return refusal ("it is not a regular file");
-    }
+    RegularFile::Failure failure {};
+    const int descriptor = RegularFile::openDescriptor (file, status, failure);
+    if (descriptor < 0)
+        return refusal (failure == RegularFile::Failure::notOpened ? "it could not be opened" : "it is not a regular file");
 
     identity.device = static_cast<std::int64_t> (status.st_dev);
     identity.inode = static_cast<std::int64_t> (status.st_ino);

@@ -7,6 +7,7 @@
 #include "ParameterTable.h"
 #include "PluginSettings.h"
 #include "QX_NewFloatParameter.h"
+#include "ResponseDecoder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -127,12 +128,9 @@ public:
 
     /** The rates prepareToPlay accepts; any other (0, negative, NaN, infinite, absurd) is refused
         and the engines keep theirs. */
-    static constexpr double minSampleRate = 1000.0;
-    static constexpr double maxSampleRate = 3072000.0;
+    static constexpr double minSampleRate = ResponseDecoder::minSampleRate;
+    static constexpr double maxSampleRate = ResponseDecoder::maxSampleRate;
     static bool isUsableSampleRate (double sampleRate);
-
-    /** The longest user response read: the engine uses no more. */
-    static constexpr int maxImpulseResponseSamples = 16384;
 
     static constexpr std::array<AmpCab, 3> ampCabDefaults { {
         { 1.0f, 4.0f / 7.0f },  // SVT mode, 8x10 Boogie

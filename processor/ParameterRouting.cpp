@@ -3,6 +3,10 @@
 #include "BuiltInCabinets.h"
 #include "ImpulseResponseFile.h"
 #include "KelvornAudioProcessor.h"
+#include "ResponseDecoder.h"
+
+// The decoder reads as much of a response as the engines keep, and no more.
+static_assert (ResponseDecoder::maxFrames == PreparedCabinet::maxResponseSamples);
 
 namespace
 {

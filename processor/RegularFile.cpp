@@ -13,7 +13,6 @@ std::unique_ptr<juce::InputStream> RegularFile::openForReading (const juce::File
 #else
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -63,19 +62,32 @@ private:
 };
 } // namespace
 
-std::unique_ptr<juce::InputStream> RegularFile::openForReading (const juce::File& file)
+int RegularFile::openDescriptor (const juce::File& file, struct stat& status, Failure& failure)
 {
     // Without O_NONBLOCK, opening a pipe waits for a writer.
     const int descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0)
-        return {};
+    {
+        failure = Failure::notOpened;
+        return -1;
+    }
 
-    struct stat status {};
     if (::fstat (descriptor, &status) != 0 || ! S_ISREG (status.st_mode))
     {
         ::close (descriptor);
-        return {};
+        failure = Failure::notRegular;
+        return -1;
     }
+    return descriptor;
+}
+
+std::unique_ptr<juce::InputStream> RegularFile::openForReading (const juce::File& file)
+{
+    struct stat status {};
+    Failure failure {};
+    const int descriptor = openDescriptor (file, status, failure);
+    if (descriptor < 0)
+        return {};
 
     // Reads of a regular file never wait; the flag is cleared all the same.
     const int flags = ::fcntl (descriptor, F_GETFL);

@@ -38,6 +38,8 @@ struct Layout
     double sampleRate = 0.0;
     std::uint64_t dataStart = 0;
     std::uint64_t frames = 0; // as far as the header and the file's size both allow
+
+    std::uint64_t frameBytes() const { return static_cast<std::uint64_t> (channels) * static_cast<std::uint64_t> (bytesPerSample); }
 };
 
 std::uint32_t le16 (const std::uint8_t* p) { return static_cast<std::uint32_t> (p[0]) | (static_cast<std::uint32_t> (p[1]) << 8); }
@@ -103,7 +105,7 @@ float sampleValue (const std::uint8_t* p, const Layout& layout)
 /** Reads the first channel of `layout.frames` frames, in blocks of bounded size. */
 Result readFrames (Source& source, const Layout& layout)
 {
-    const auto frameBytes = static_cast<std::uint64_t> (layout.channels) * static_cast<std::uint64_t> (layout.bytesPerSample);
+    const auto frameBytes = layout.frameBytes();
     const auto frames = static_cast<size_t> (std::min<std::uint64_t> (layout.frames, maxFrames));
 
     Result result;
@@ -238,9 +240,8 @@ Result decodeWav (Source& source, bool rf64)
     if (auto bad = checkedLayout (layout); ! bad.ok())
         return bad;
 
-    const auto frameBytes = static_cast<std::uint64_t> (layout.channels) * static_cast<std::uint64_t> (layout.bytesPerSample);
     const auto available = source.size() - std::min (source.size(), layout.dataStart);
-    layout.frames = std::min (dataSize, available) / frameBytes;
+    layout.frames = std::min (dataSize, available) / layout.frameBytes();
     return readFrames (source, layout);
 }
 
@@ -321,10 +322,9 @@ Result decodeAiff (Source& source)
         return bad;
 
     const std::uint64_t offset = be32 (ssndHeader);
-    const auto frameBytes = static_cast<std::uint64_t> (layout.channels) * static_cast<std::uint64_t> (layout.bytesPerSample);
     const auto bodyBytes = ssndSize - 8;
     layout.dataStart = ssndBody + 8 + offset;
-    layout.frames = offset > bodyBytes ? 0 : std::min (statedFrames, (bodyBytes - offset) / frameBytes);
+    layout.frames = offset > bodyBytes ? 0 : std::min (statedFrames, (bodyBytes - offset) / layout.frameBytes());
     return readFrames (source, layout);
 }
 

@@ -51,7 +51,7 @@ private:
 
 constexpr int maxFrames = 16384;   // the engine uses no more
 constexpr int maxChunks = 1024;    // real files have a dozen
-constexpr double minSampleRate = 1000.0;
+constexpr double minSampleRate = 1000.0;    // the rates the plug-in runs at
 constexpr double maxSampleRate = 3072000.0;
 
 /** A measured or synthesised cabinet response peaks near full scale (the built-in ones at 0.99655),

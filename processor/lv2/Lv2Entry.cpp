@@ -151,20 +151,14 @@ LV2UI_Handle instantiateUi (const LV2UI_Descriptor*, const char* pluginUri, cons
 {
     try // nothing may cross into the host's C
     {
-        std::vector<const LV2_Feature*> handedOn;
-        for (auto* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
-            handedOn.push_back (*feature);
-
         LV2_Feature juceInstance { LV2_INSTANCE_ACCESS_URI, nullptr };
-        for (auto& feature : handedOn)
+        const auto handedOn = Lv2HostFeatures::copySwapping (features, LV2_INSTANCE_ACCESS_URI, [&] (const LV2_Feature* host) -> const LV2_Feature*
         {
-            if (std::strcmp (feature->URI, LV2_INSTANCE_ACCESS_URI) == 0 && feature->data != nullptr)
-            {
-                juceInstance.data = instanceOf (feature->data).juceHandle;
-                feature = &juceInstance;
-            }
-        }
-        handedOn.push_back (nullptr);
+            if (host->data == nullptr)
+                return host;
+            juceInstance.data = instanceOf (host->data).juceHandle;
+            return &juceInstance;
+        });
 
         const auto& juceUi = juceUiDescriptor();
         return juceUi.instantiate (&juceUi, pluginUri, bundlePath, write, controller, widget, handedOn.data());

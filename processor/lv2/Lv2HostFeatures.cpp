@@ -43,14 +43,17 @@ const void* Lv2HostFeatures::findData (const LV2_Feature* const* features, const
 
 Lv2HostFeatures::Lv2HostFeatures (const LV2_Feature* const* hostFeatures)
 {
-    for (auto* const* feature = hostFeatures; feature != nullptr && *feature != nullptr; ++feature)
-        features.push_back (*feature);
-    features.push_back (nullptr);
+    const bool rewritten = rewriteOptions (hostFeatures);
+    features = copySwapping (hostFeatures, LV2_OPTIONS__options,
+                             [&] (const LV2_Feature* host) { return rewritten ? &optionsFeature : host; });
+}
 
+bool Lv2HostFeatures::rewriteOptions (const LV2_Feature* const* hostFeatures)
+{
     const auto* map = static_cast<const LV2_URID_Map*> (findData (hostFeatures, LV2_URID__map));
     const auto* hostOptions = static_cast<const LV2_Options_Option*> (findData (hostFeatures, LV2_OPTIONS__options));
     if (map == nullptr || hostOptions == nullptr)
-        return; // JUCE refuses such a host itself
+        return false; // JUCE refuses such a host itself
 
     const auto maxBlockLengthKey = map->map (map->handle, LV2_BUF_SIZE__maxBlockLength);
 
@@ -62,15 +65,15 @@ Lv2HostFeatures::Lv2HostFeatures (const LV2_Feature* const* hostFeatures)
         options.push_back (*option);
     }
     if (! maxBlockLengthIndex)
-        return;
+        return false;
 
     const auto value = readNumber (options[*maxBlockLengthIndex], *map);
     if (! value)
-        return; // not a number: JUCE refuses it
+        return false; // not a number: JUCE refuses it
     if (! (*value >= 1.0)) // NaN too
     {
         usable = false;
-        return;
+        return false;
     }
 
     maxBlockLength = static_cast<int32_t> (std::min (*value, static_cast<double> (largestMaxBlockLength)));
@@ -81,7 +84,5 @@ Lv2HostFeatures::Lv2HostFeatures (const LV2_Feature* const* hostFeatures)
     options.push_back (LV2_Options_Option {});
 
     optionsFeature = LV2_Feature { LV2_OPTIONS__options, options.data() };
-    std::replace_if (features.begin(), features.end(),
-                     [] (const LV2_Feature* feature) { return feature != nullptr && std::strcmp (feature->URI, LV2_OPTIONS__options) == 0; },
-                     &optionsFeature);
+    return true;
 }

@@ -4,6 +4,7 @@
 #include <lv2/options/options.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 /** The host's feature list as JUCE's LV2 wrapper can read it.
@@ -32,10 +33,26 @@ public:
     /** The data of the feature named `uri` in a null-terminated list, or null. */
     static const void* findData (const LV2_Feature* const* features, const char* uri) noexcept;
 
+    /** A null-terminated copy of the null-terminated list `features` (which may be null) in which
+        every feature named `uri` is what `swap` returns for it. */
+    template <typename Swap>
+    static std::vector<const LV2_Feature*> copySwapping (const LV2_Feature* const* features, const char* uri, Swap&& swap)
+    {
+        std::vector<const LV2_Feature*> copy;
+        for (auto* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
+            copy.push_back (std::strcmp ((*feature)->URI, uri) == 0 ? swap (*feature) : *feature);
+        copy.push_back (nullptr);
+        return copy;
+    }
+
     /** The null-terminated list to hand JUCE's `instantiate`; valid while this object lives. */
     const LV2_Feature* const* get() const noexcept { return features.data(); }
 
 private:
+    /** Fills `options` from the host's with the maximum block length rewritten; false when it
+        rewrote nothing, and the host's options are then handed on as they are. */
+    bool rewriteOptions (const LV2_Feature* const* hostFeatures);
+
     bool usable = true;
     int32_t maxBlockLength = 0;
     std::vector<LV2_Options_Option> options;
