@@ -7,8 +7,6 @@ void GainStage::setRate (double newSampleRate, int oversamplingFactor) noexcept
 {
     for (int type = 1; type < 3; ++type)
         circuits[type].catchUp (history.now(), [this, type] { bringBack (type); });
-    history.restart();
-    highPassHistory.restart();
 
     sampleRate = newSampleRate;
     factor = oversamplingFactor;
@@ -17,12 +15,19 @@ void GainStage::setRate (double newSampleRate, int oversamplingFactor) noexcept
     const double circuitRate = oversamplingFactor * newSampleRate;
     shaper.setRate (circuitRate);
     rcClipper.setRate (circuitRate);
+
+    // The rings hold the longest replay at this rate and a chunk: far less than the array at the
+    // common rates, whose remaining pages then stay untouched. The warm-ups follow with the updates.
+    const int longest = std::max (replaySamples (Shaper::decayPerSampleAt (circuitRate), factor, historySize, maxChunk),
+                                  replaySamples (RcClipper::decayPerSampleAt (circuitRate), factor, historySize, maxChunk));
+    history.setLength (longest + maxChunk);
+    highPassHistory.setLength (longest + maxChunk);
 }
 
 void GainStage::setWarmup (ReplayActivity& circuit, double decayPerSample) noexcept
 {
     // Loud, driven input leaves HP2 with states near 1e4; the replay still lands within 1e-12.
-    circuit.setWarmup (replaySamples (decayPerSample, factor, historySize, maxChunk));
+    circuit.setWarmup (replaySamples (decayPerSample, factor, history.getLength(), maxChunk));
 }
 
 void GainStage::updateShaper() noexcept

@@ -10,24 +10,41 @@ RcClipper::RcClipper() noexcept { updateRcClipper(); }
 
 void RcClipper::updateRcClipper() noexcept
 {
-    const double k = 2.0 * rate;
+    design (rate, hp1, hp2, lp2);
+    slowestPole = slowestOf (hp2, lp2);
+}
 
-    hp1.b0 = k / (k + hp1Corner);
-    hp1.b1 = -hp1.b0;
-    hp1.a = (k - hp1Corner) / (k + hp1Corner);
+double RcClipper::decayPerSampleAt (double oversampledRate) noexcept
+{
+    FirstOrder highPass1, highPass2;
+    SecondOrder lowPass2;
+    design (oversampledRate, highPass1, highPass2, lowPass2);
+    return slowestOf (highPass2, lowPass2);
+}
 
-    hp2.b0 = hp2Gain * k / (k + hp2Corner);
-    hp2.b1 = -hp2.b0;
-    hp2.a = (k - hp2Corner) / (k + hp2Corner);
+double RcClipper::slowestOf (const FirstOrder& highPass2, const SecondOrder& lowPass2) noexcept
+{
+    return std::max (std::abs (highPass2.a), slowerPole (lowPass2.c1, lowPass2.c2));
+}
+
+void RcClipper::design (double oversampledRate, FirstOrder& highPass1, FirstOrder& highPass2, SecondOrder& lowPass2) noexcept
+{
+    const double k = 2.0 * oversampledRate;
+
+    highPass1.b0 = k / (k + hp1Corner);
+    highPass1.b1 = -highPass1.b0;
+    highPass1.a = (k - hp1Corner) / (k + hp1Corner);
+
+    highPass2.b0 = hp2Gain * k / (k + hp2Corner);
+    highPass2.b1 = -highPass2.b0;
+    highPass2.a = (k - hp2Corner) / (k + hp2Corner);
 
     const double d = k * k + lp2D1 * k + lp2D0;
-    lp2.b0 = (lp2N1 * k + lp2N0) / d;
-    lp2.b1 = 2.0 * lp2N0 / d;
-    lp2.b2 = (lp2N0 - lp2N1 * k) / d;
-    lp2.c1 = 2.0 * (k * k - lp2D0) / d;
-    lp2.c2 = -(k * k - lp2D1 * k + lp2D0) / d;
-
-    slowestPole = std::max (std::abs (hp2.a), slowerPole (lp2.c1, lp2.c2));
+    lowPass2.b0 = (lp2N1 * k + lp2N0) / d;
+    lowPass2.b1 = 2.0 * lp2N0 / d;
+    lowPass2.b2 = (lp2N0 - lp2N1 * k) / d;
+    lowPass2.c1 = 2.0 * (k * k - lp2D0) / d;
+    lowPass2.c2 = -(k * k - lp2D1 * k + lp2D0) / d;
 }
 
 void RcClipper::process (const double* x, double* out, int numSamples, double enableCoefficient) noexcept

@@ -60,6 +60,8 @@ public:
     /** Largest pole magnitude of HP2 and LP2, per oversampled sample: how slowly a difference in
         their states fades. */
     double decayPerSample() const noexcept { return slowestPole; }
+    /** What decayPerSample() becomes at an oversampled rate, once updateRcClipper has run. */
+    static double decayPerSampleAt (double oversampledRate) noexcept;
     void reset() noexcept;
 
     EnableFade enable;
@@ -103,6 +105,10 @@ private:
         double feed1, feed2, lowFeed1, lowFeed2; // a b0 + b1 of HP1 and HP2; c1 b0 + b1, c2 b0 + b2 of LP2
         double s1, s2, l1, l2;                  // HP1, HP2, LP2's two
     };
+    /** The filters' coefficients at a rate; their states are left as they are. */
+    static void design (double oversampledRate, FirstOrder& highPass1, FirstOrder& highPass2, SecondOrder& lowPass2) noexcept;
+    static double slowestOf (const FirstOrder& highPass2, const SecondOrder& lowPass2) noexcept;
+
     KeptPath keptPath() const noexcept;
     double step (KeptPath& path, double driven) const noexcept;
     void keepStates (const KeptPath& path) noexcept;

@@ -6,22 +6,35 @@
 
 /** The recent input of a stage, kept so that a part of it that stopped running while its mix
     weight was idle can be brought back by running it over the stretch it missed. `capacity` is a
-    power of two. Indices count every sample pushed since the last clear. A replay never starts
-    before its part stopped, so owners push only while some part that replays from it is stopped. */
+    power of two; the ring in use may be shorter (setLength), as replays need less at lower rates
+    and the rest of the array then stays untouched. Indices count every sample pushed since the
+    last clear. A replay never starts before its part stopped, so owners push only while some part
+    that replays from it is stopped. */
 template <int capacity>
 class SampleHistory
 {
 public:
     static constexpr int size = capacity;
 
-    void clear() noexcept
-    {
-        std::fill (samples, samples + capacity, 0.0);
-        written = validFrom = 0;
-    }
+    /** Forgets what was held. Only samples pushed since are ever read, so the ring is not
+        rewritten: its pages stay untouched until a part stops and pushes begin. */
+    void clear() noexcept { written = validFrom = 0; }
 
     /** After a rate change: what came before was processed at another rate. */
     void restart() noexcept { validFrom = written; }
+
+    /** Uses a ring of the smallest power of two >= atLeast (at most capacity) and restarts: what
+        was held is laid out for the old length. Parts replayed from it are brought up to date first. */
+    void setLength (int atLeast) noexcept
+    {
+        length = 1;
+        while (length < atLeast && length < capacity)
+            length *= 2;
+        mask = length - 1;
+        restart();
+    }
+    /** Samples the ring holds at most. */
+    int getLength() const noexcept { return length; }
 
     void push (const double* values, int numSamples) noexcept
     {
@@ -44,7 +57,7 @@ public:
     /** The index the next sample will get. */
     std::int64_t now() const noexcept { return written; }
     /** The oldest index that is still held and was processed at the current rate. */
-    std::int64_t oldestValid() const noexcept { return std::max (validFrom, written - capacity); }
+    std::int64_t oldestValid() const noexcept { return std::max (validFrom, written - length); }
     double operator[] (std::int64_t index) const noexcept { return samples[index & mask]; }
 
     /** Where a replay that brings back a part stopped at `stoppedAt` starts: exactly there if that
@@ -72,12 +85,13 @@ public:
     }
 
 private:
-    static constexpr std::int64_t mask = capacity - 1;
     static constexpr int valuesPerLine = 8;
 
-    double samples[capacity] {};
+    double samples[capacity]; // left unset: see clear()
     std::int64_t written = 0;
     std::int64_t validFrom = 0;
+    int length = capacity;
+    std::int64_t mask = capacity - 1;
 };
 
 /** Whether a part that stops while idle runs, and where it stopped in the history it is brought

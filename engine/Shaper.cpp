@@ -5,6 +5,14 @@
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
+
+double feedbackCornerW (double rate) noexcept { return pi * Shaper::feedbackCornerHz / rate; }
+} // namespace
+
+double Shaper::decayPerSampleAt (double oversampledRate) noexcept
+{
+    const double w = feedbackCornerW (oversampledRate);
+    return (1.0 - w) / (1.0 + w);
 }
 
 Shaper::Shaper() noexcept { updateShaper(); }
@@ -24,8 +32,8 @@ void Shaper::updateShaper() noexcept
     const double fb = (1.0 / std::pow (10.0, feedbackDb / 20.0) - 1.0) / openLoopGain;
     a = openLoopGain * fb;
 
-    const double w = pi * feedbackCornerHz / rate;
-    k3 = (1.0 - w) / (1.0 + w);
+    const double w = feedbackCornerW (rate);
+    k3 = decayPerSampleAt (rate);
     k4 = w / (1.0 + w);
 
     // Reciprocals, so the linear region needs only multiply-adds and the others one division (in f).

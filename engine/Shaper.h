@@ -27,6 +27,8 @@ public:
     /** The oversampled rate F x fs; takes effect at the next updateShaper. */
     void setRate (double oversampledRate) noexcept { rate = oversampledRate; }
     void updateShaper() noexcept;
+    /** What decayPerSample() becomes at an oversampled rate, once updateShaper has run. */
+    static double decayPerSampleAt (double oversampledRate) noexcept;
 
     /** The clipper f, its piece chosen from u itself. */
     double clip (double u) const noexcept;

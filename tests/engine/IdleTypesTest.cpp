@@ -254,17 +254,20 @@ TEST (IdleTypes, ExtremeControls)
 }
 
 // A new rate while circuits are idle: what they missed was driven at the old rate, so they are
-// brought up to date before the rate changes.
+// brought up to date before the rate changes; the input rings then take the new rate's length,
+// shorter from 192 kHz down to 48 kHz.
 TEST (IdleTypes, RateChangeWhileIdle)
 {
-    for (const double newRate : { 96000.0, 44100.0 })
+    const std::pair<double, double> changes[] = { { 48000.0, 96000.0 }, { 48000.0, 44100.0 }, { 192000.0, 48000.0 } };
+    for (const auto& [oldRate, newRate] : changes)
     {
+        SCOPED_TRACE (oldRate);
         SCOPED_TRACE (newRate);
         // Selected again within the replay length of the change, and long after it.
         for (const double back : { 0.005, 0.5 })
         {
             SCOPED_TRACE (back);
-            expectSameSound ({ "rate change", 48000.0, 2.0, 1.0,
+            expectSameSound ({ "rate change", oldRate, 2.0, 1.0,
                                { { 0.0, gain, 1.0 }, { 0.3, boostEnable, 1.0 }, { 0.4, boostEnable, 0.0 },
                                  { 0.9, setRate, newRate }, { 0.9 + back, boostEnable, 1.0 }, { 1.7, gainType, 1.0 } } });
         }
