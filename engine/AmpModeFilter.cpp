@@ -36,7 +36,25 @@ void setFirstOrderHighShelf (BiquadSection& section, double K, double A) noexcep
 {
     section.setCoefficients ((1.0 - K) / (1.0 + K), 0.0, (K + A) / (1.0 + K), (K - A) / (1.0 + K), 0.0);
 }
+
+/** The four sections' coefficients at a rate; their states are left as they are. */
+void designSections (BiquadSection* sections, double rate) noexcept
+{
+    setLowPass (sections[0], lowPass1K / rate, lowPass1Q);
+    setLowPass (sections[1], lowPass2K / rate, lowPass2Q);
+    setPeak (sections[2], bumpK / rate, bumpQ, plus6dB);
+    setFirstOrderHighShelf (sections[3], shelfK / rate, plus6dB);
+}
 } // namespace
+
+double AmpModeFilter::decayPerSample (const BiquadSection* designed, int path) noexcept
+{
+    if (path == 1)
+        return std::max (slowerPole (designed[0].c1, designed[0].c2), slowerPole (designed[1].c1, designed[1].c2));
+    if (path == 3)
+        return std::max (slowerPole (designed[2].c1, designed[2].c2), std::abs (designed[3].c1));
+    return scoopDecayPerSample;
+}
 
 AmpModeFilter::AmpModeFilter() noexcept { updateAmpModeFilters(); }
 
@@ -44,25 +62,23 @@ void AmpModeFilter::setSampleRate (double newRate) noexcept
 {
     for (const int path : { 1, 3, 4 })
         activity[path].catchUp (history.now(), [this, path] { bringBack (path); });
-    history.restart();
     sampleRate = newRate;
-}
 
-void AmpModeFilter::setWarmup (int path, double decayPerSample) noexcept
-{
-    activity[path].setWarmup (replaySamples (decayPerSample, 1, historySize, maxChunk));
+    // The ring holds the longest replay at this rate and a chunk (see GainStage::setRate); the
+    // warm-ups follow with the update.
+    BiquadSection designed[numSections];
+    designSections (designed, newRate);
+    int longest = 0;
+    for (const int path : { 1, 3, 4 })
+        longest = std::max (longest, replaySamples (decayPerSample (designed, path), 1, historySize, maxChunk));
+    history.setLength (longest + maxChunk);
 }
 
 void AmpModeFilter::updateAmpModeFilters() noexcept
 {
-    setLowPass (sections[0], lowPass1K / sampleRate, lowPass1Q);
-    setLowPass (sections[1], lowPass2K / sampleRate, lowPass2Q);
-    setPeak (sections[2], bumpK / sampleRate, bumpQ, plus6dB);
-    setFirstOrderHighShelf (sections[3], shelfK / sampleRate, plus6dB);
-
-    setWarmup (1, std::max (slowerPole (sections[0].c1, sections[0].c2), slowerPole (sections[1].c1, sections[1].c2)));
-    setWarmup (3, std::max (slowerPole (sections[2].c1, sections[2].c2), std::abs (sections[3].c1)));
-    setWarmup (4, scoopDecayPerSample);
+    designSections (sections, sampleRate);
+    for (const int path : { 1, 3, 4 })
+        activity[path].setWarmup (replaySamples (decayPerSample (sections, path), 1, history.getLength(), maxChunk));
 
     // Each mode carries its own level: x1 for "none" up to x5 for mode 4.
     for (auto& target : weightTargets)

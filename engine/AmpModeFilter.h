@@ -67,7 +67,8 @@ private:
     void runPath (int path, const double* in, double* out, int numSamples) noexcept;
     void bringBack (int path) noexcept;
     void clearPath (int path) noexcept;
-    void setWarmup (int path, double decayPerSample) noexcept;
+    /** How slowly a difference in path 1, 3 or 4's state fades, with sections designed for a rate. */
+    static double decayPerSample (const BiquadSection* designed, int path) noexcept;
     /** Only a stopped path's replay reads the history. */
     bool keepsHistory() const noexcept { return ! (activity[1].running && activity[3].running && activity[4].running); }
 
