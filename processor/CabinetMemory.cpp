@@ -27,3 +27,12 @@ void CabinetMemory::operator() (PreparedCabinet* cabinet) const noexcept
     munmap (cabinet, sizeof (PreparedCabinet));
 #endif
 }
+
+void releasePages (PreparedCabinet& cabinet) noexcept
+{
+#if defined (_WIN32)
+    static_cast<void> (cabinet);
+#else
+    madvise (&cabinet, sizeof (PreparedCabinet), MADV_DONTNEED);
+#endif
+}
