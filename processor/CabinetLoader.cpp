@@ -115,7 +115,7 @@ void CabinetLoader::runJob (CabinetPreparations& preparations)
         std::swap (current, next);
         currentIsPrepared = true;
         publish (*current);
-        releasePages (*next); // the response before, read again by nothing
+        releasePages (next); // the response before, read again by nothing
     }
     else if (rate != doneRate.load())
     {
@@ -136,7 +136,7 @@ void CabinetLoader::publish (const PreparedCabinet& result) noexcept
 {
     slots[static_cast<size_t> (back)]->copyFrom (result);
     back = middle.exchange (back | freshBit) & (freshBit - 1);
-    releasePages (*slots[static_cast<size_t> (back)]); // installed or passed over: only rewritten from here
+    releasePages (slots[static_cast<size_t> (back)]); // installed or passed over: only rewritten from here
 }
 
 bool CabinetLoader::installReady (KelvornInterface& left, KelvornInterface& right) noexcept

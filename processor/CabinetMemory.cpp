@@ -28,11 +28,11 @@ void CabinetMemory::operator() (PreparedCabinet* cabinet) const noexcept
 #endif
 }
 
-void releasePages (PreparedCabinet& cabinet) noexcept
+void releasePages (const CabinetPointer& cabinet) noexcept
 {
 #if defined (_WIN32)
     static_cast<void> (cabinet);
 #else
-    madvise (&cabinet, sizeof (PreparedCabinet), MADV_DONTNEED);
+    madvise (cabinet.get(), sizeof (PreparedCabinet), MADV_DONTNEED);
 #endif
 }

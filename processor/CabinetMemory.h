@@ -20,6 +20,7 @@ using CabinetPointer = std::unique_ptr<PreparedCabinet, CabinetMemory>;
 CabinetPointer newCabinet();
 
 /** Hands the pages of a response made by newCabinet back to the system: a worker's scratch or a
-    slot whose contents nobody reads any more need not stay resident. It may read as all zero
-    afterwards. Not for the audio thread (a system call). */
-void releasePages (PreparedCabinet& cabinet) noexcept;
+    slot whose contents nobody reads any more need not stay resident. Only such responses: they
+    lie on pages of their own. It may read as all zero afterwards. Not for the audio thread (a
+    system call). */
+void releasePages (const CabinetPointer& cabinet) noexcept;
